@@ -1,0 +1,83 @@
+#include "platform/anim/clip_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene.h"
+
+namespace tg {
+
+Clip& ClipPlayer::AddClip(Clip clip) {
+  clips_.push_back(std::move(clip));
+  return clips_.back();
+}
+
+Clip* ClipPlayer::GetClip(std::string_view name) {
+  for (auto& c : clips_)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+void ClipPlayer::Play(std::string_view name) {
+  for (size_t i = 0; i < clips_.size(); ++i) {
+    if (clips_[i].name != name) continue;
+    std::erase_if(playing_, [&](const Playing& p) { return p.clip == i; });
+    playing_.push_back({i, 0.0f, true});
+    history_.emplace_back(name);
+    return;
+  }
+}
+
+void ClipPlayer::Stop(std::string_view name) {
+  std::erase_if(playing_, [&](const Playing& p) { return clips_[p.clip].name == name; });
+}
+
+void ClipPlayer::Stop() { playing_.clear(); }
+
+bool ClipPlayer::IsPlaying(std::string_view name) const {
+  return std::any_of(playing_.begin(), playing_.end(), [&](const Playing& p) { return clips_[p.clip].name == name; });
+}
+
+void ClipPlayer::Advance(float dt) {
+  if (!isActiveAndEnabled()) return;
+  // Events may play or stop clips: work on a copy of what plays now.
+  const std::vector<Playing> now = playing_;
+  for (const Playing& p : now) {
+    auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& q) { return q.clip == p.clip; });
+    if (it == playing_.end() || it->time != p.time || it->fresh != p.fresh) continue;  // stopped or restarted
+    const Clip& clip = clips_[p.clip];
+    const float from = p.time;
+    float to = from + dt;
+    bool ended = false;
+    if (!clip.loop && to >= clip.length) {
+      to = clip.length;
+      ended = true;
+    }
+    it->time = to;
+    it->fresh = false;
+    const float sample = clip.loop && clip.length > 0.0f ? std::fmod(to, clip.length) : to;
+    for (const auto& track : clip.tracks) track(sample);
+    // Events between from and to (inclusive of the start on the first advance), laps for looping clips.
+    const float lapLen = clip.length > 0.0f ? clip.length : 1.0f;
+    const int lapFrom = clip.loop ? static_cast<int>(std::floor(from / lapLen)) : 0;
+    const int lapTo = clip.loop ? static_cast<int>(std::floor(to / lapLen)) : 0;
+    const std::string clipName = clip.name;
+    const std::vector<ClipEvent> events = clip.events;
+    for (int lap = lapFrom; lap <= lapTo; ++lap) {
+      for (const ClipEvent& e : events) {
+        const float at = clip.loop ? e.time + lap * lapLen : e.time;
+        const bool due = p.fresh ? (at >= from && at <= to) : (at > from && at <= to);
+        if (due) e.operation();
+      }
+    }
+    if (ended) {
+      auto again = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& q) { return q.clip == p.clip; });
+      if (again != playing_.end() && again->time == to && !again->fresh) playing_.erase(again);
+    }
+  }
+}
+
+void ClipPlayer::OnAdded() { scene().Register<ClipPlayer>(this); }
+void ClipPlayer::OnRemoved() { scene().Unregister<ClipPlayer>(this); }
+
+}  // namespace tg

@@ -1,0 +1,87 @@
+#pragma once
+// Audio sources and listeners; the backend (a mixer device, or a recorder in tests) plays them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/game_object.h"
+
+namespace tg {
+
+struct AudioClip {
+  std::string name;
+  int sampleRate = 44100;
+  std::vector<float> samples;  // mono, -1..1; may be empty for a silent clip of the given length
+  float lengthSeconds = 0.0f;
+};
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+class AudioSource;
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual void Play(const AudioSource& source, const AudioClip& clip, bool loop) = 0;
+  virtual void Stop(const AudioSource& source) = 0;
+  virtual void PlayOneShot(const AudioSource& source, const AudioClip& clip) = 0;
+  // Whether any audio listener is enabled; with none, nothing is heard. Set every frame.
+  virtual void SetListening(bool listening) = 0;
+};
+
+class AudioSource : public Component {
+ public:
+  AudioClipRef clip;
+  bool loop = false;
+  float volume = 1.0f;
+
+  // Plays clip from its start; does nothing while the source is inactive or disabled, or has no clip.
+  void Play();
+  void Stop();
+  void PlayOneShot(const AudioClipRef& oneShot);
+  bool isPlaying() const;
+
+ protected:
+  void OnRemoved() override { Stop(); }
+  void OnActiveChanged(bool active) override {
+    if (!active) Stop();
+  }
+
+ private:
+  AudioBackend* backend() const;
+  bool playing_ = false;
+  double startedAt_ = 0.0;
+};
+
+class AudioListener : public Component {
+ protected:
+  void OnAdded() override;
+  void OnRemoved() override;
+};
+
+// True when some listener of the scene is active and enabled.
+bool AnyListenerEnabled(Scene& scene);
+
+// Records what plays, and whether a listener could hear it then.
+class RecordingAudioBackend final : public AudioBackend {
+ public:
+  struct Event {
+    enum class Kind { Play, Stop, OneShot } kind;
+    std::string source;  // the source's object name
+    std::string clip;
+    bool heard;
+  };
+  void Play(const AudioSource& source, const AudioClip& clip, bool loop) override;
+  void Stop(const AudioSource& source) override;
+  void PlayOneShot(const AudioSource& source, const AudioClip& clip) override;
+  void SetListening(bool listening) override { listening_ = listening; }
+
+  bool listening() const { return listening_; }
+  const std::vector<Event>& events() const { return events_; }
+  void Clear() { events_.clear(); }
+
+ private:
+  bool listening_ = false;
+  std::vector<Event> events_;
+};
+
+}  // namespace tg

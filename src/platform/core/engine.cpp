@@ -1,0 +1,108 @@
+#include "platform/core/engine.h"
+
+#include "platform/anim/clip_player.h"
+#include "platform/audio/audio.h"
+#include "platform/services/http_client.h"
+#include "platform/services/prefs_storage.h"
+
+namespace tg {
+
+Engine::Engine(Services services, uint64_t seed) : services_(services), random_(seed) {
+  PlayerPrefs::Bind(services_.prefs);
+}
+
+Engine::~Engine() {
+  Shutdown();
+  PlayerPrefs::Bind(nullptr);
+}
+
+void Engine::AddSystem(FramePhase phase, std::function<void(Engine&)> system) {
+  systems_[static_cast<size_t>(phase)].push_back(std::move(system));
+}
+
+void Engine::Post(std::function<void()> task) {
+  std::lock_guard lock(postedMutex_);
+  posted_.push_back(std::move(task));
+}
+
+void Engine::RunSystems(FramePhase phase) {
+  for (auto& s : systems_[static_cast<size_t>(phase)]) s(*this);
+}
+
+void Engine::RunPosted() {
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(postedMutex_);
+    tasks.swap(posted_);
+  }
+  for (auto& t : tasks) t();
+}
+
+void Engine::RunBehaviours() {
+  Scene* s = scene();
+  if (!s) return;
+  auto& list = s->behaviours();
+  // Behaviours added during Start are started in the same pass; those added during Update, next frame.
+  for (size_t i = 0; i < list.size(); ++i) {
+    Behaviour* b = list[i];
+    if (b && !b->started_ && b->isActiveAndEnabled()) {
+      b->started_ = true;
+      b->Start();
+    }
+  }
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = list[i];
+    if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
+  }
+}
+
+void Engine::RunFrame(float dt) {
+  time_.deltaTime = dt;
+  time_.time += dt;
+  ++time_.frameCount;
+
+  RunSystems(FramePhase::Input);  // 1
+  RunPosted();
+  if (services_.http) services_.http->Poll();
+
+  RunBehaviours();  // 2
+
+  if (Scene* s = scene()) {  // 3
+    auto& list = s->behaviours();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (Behaviour* b = list[i]; b && b->gameObject().activeInHierarchy()) b->routines_.Step(time_);
+  }
+
+  if (Scene* s = scene()) s->ForEach<ClipPlayer>([&](ClipPlayer& c) { c.Advance(dt); });  // 4
+
+  RunSystems(FramePhase::Navigation);  // 5
+  RunSystems(FramePhase::Physics);     // 6
+
+  if (services_.audio) services_.audio->SetListening(scene() && AnyListenerEnabled(*scene()));  // 7
+  RunSystems(FramePhase::Render);
+
+  if (Scene* s = scene()) s->DestroyPending();  // 8
+  scenes_.ApplyPendingLoad(*this);
+
+  if (services_.prefs) services_.prefs->Flush();  // 9
+}
+
+void Engine::RunFrames(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) RunFrame(dt);
+}
+
+int Engine::RunUntil(const std::function<bool()>& done, float dt, int maxFrames) {
+  for (int i = 1; i <= maxFrames; ++i) {
+    RunFrame(dt);
+    if (done()) return i;
+  }
+  return -1;
+}
+
+void Engine::Shutdown() {
+  scenes_.Unload();
+  if (services_.prefs) services_.prefs->Flush();
+}
+
+}  // namespace tg

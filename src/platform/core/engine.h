@@ -1,0 +1,80 @@
+#pragma once
+// The frame loop. One frame, in this order:
+//   1. input and outside events  (input systems, posted tasks, HTTP progress)
+//   2. Start of behaviours not yet started, then Update of active behaviours
+//   3. routine steps
+//   4. clips and animators
+//   5. navigation agents
+//   6. physics events
+//   7. camera and render        (audio listening state, then render systems)
+//   8. deferred destruction and scene load
+//   9. storage flush
+// The same loop runs headless (fixed frame time) and in a window.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/game_time.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+
+namespace tg {
+
+class PrefsStorage;
+class HttpClient;
+class Browser;
+class AdsSdk;
+class AudioBackend;
+
+// The outside world. Not owned; each may be null where a run needs none.
+struct Services {
+  PrefsStorage* prefs = nullptr;
+  HttpClient* http = nullptr;
+  Browser* browser = nullptr;
+  AdsSdk* ads = nullptr;
+  AudioBackend* audio = nullptr;
+};
+
+enum class FramePhase { Input, Navigation, Physics, Render, Count };
+
+class Engine {
+ public:
+  explicit Engine(Services services, uint64_t seed = 1);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  const GameTime& time() const { return time_; }
+  Random& random() { return random_; }
+  SceneManager& scenes() { return scenes_; }
+  Scene* scene() const { return scenes_.current(); }
+  const Services& services() const { return services_; }
+
+  void AddSystem(FramePhase phase, std::function<void(Engine&)> system);
+  // Thread-safe: runs the task on the main thread at the start of the next frame.
+  void Post(std::function<void()> task);
+
+  void RunFrame(float dt);
+  void RunFrames(int frames, float dt);
+  // Runs frames until done() holds after a frame; the frames run, or -1 if maxFrames passed first.
+  int RunUntil(const std::function<bool()>& done, float dt, int maxFrames);
+  // Ends the scene and makes stored progress durable.
+  void Shutdown();
+
+ private:
+  void RunSystems(FramePhase phase);
+  void RunBehaviours();
+  void RunPosted();
+
+  Services services_;
+  GameTime time_;
+  Random random_;
+  SceneManager scenes_;
+  std::array<std::vector<std::function<void(Engine&)>>, static_cast<size_t>(FramePhase::Count)> systems_;
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace tg

@@ -1,0 +1,109 @@
+#include "platform/core/game_object.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+
+namespace tg {
+
+void Transform::SetParent(Transform* parent) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  const bool wasActive = owner_.activeInHierarchy();
+  if (parent_) parent_->RemoveChild(this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  const bool isActive = owner_.activeInHierarchy();
+  if (wasActive != isActive) owner_.NotifyActive(isActive);
+}
+
+void Transform::RemoveChild(Transform* child) { std::erase(children_, child); }
+
+glm::mat4 Transform::localToWorld() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                glm::scale(glm::mat4(1.0f), localScale);
+  return parent_ ? parent_->localToWorld() * m : m;
+}
+
+Vec3 Transform::position() const {
+  if (!parent_) return localPosition;
+  return Vec3(parent_->localToWorld() * glm::vec4(localPosition, 1.0f));
+}
+
+void Transform::SetPosition(const Vec3& world) {
+  if (!parent_) {
+    localPosition = world;
+    return;
+  }
+  localPosition = Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f));
+}
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(const Quat& world) {
+  localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+}
+
+Transform& Component::transform() const { return owner_->transform(); }
+Scene& Component::scene() const { return owner_->scene(); }
+Engine& Component::engine() const { return owner_->scene().engine(); }
+bool Component::isActiveAndEnabled() const { return enabled && owner_->activeInHierarchy(); }
+
+void Behaviour::StartRoutine(Routine routine) {
+  if (!gameObject().activeInHierarchy()) return;
+  routines_.Start(std::move(routine), engine().time());
+}
+
+void Behaviour::OnAdded() { scene().AddBehaviour(this); }
+void Behaviour::OnRemoved() {
+  routines_.StopAll();
+  scene().RemoveBehaviour(this);
+}
+void Behaviour::OnActiveChanged(bool active) {
+  if (!active) routines_.StopAll();
+}
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject().activeSelf_) return false;
+  return !destroyed_;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == activeSelf_) return;
+  const bool wasActive = activeInHierarchy();
+  activeSelf_ = active;
+  const bool isActive = activeInHierarchy();
+  if (wasActive != isActive) NotifyActive(isActive);
+}
+
+void GameObject::NotifyActive(bool active) {
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnActiveChanged(active);
+  for (size_t i = 0; i < transform_.childCount(); ++i) {
+    GameObject& child = transform_.GetChild(i).gameObject();
+    if (child.activeSelf_) child.NotifyActive(active);
+  }
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  raw->OnAdded();
+}
+
+void GameObject::RemoveComponents() {
+  for (auto& c : components_) c->OnRemoved();
+  components_.clear();
+}
+
+}  // namespace tg

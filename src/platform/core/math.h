@@ -1,0 +1,40 @@
+#pragma once
+// The game's math rules, on top of glm. The thresholds are part of the game's behaviour.
+#include <cmath>
+#include <cstdint>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace tg {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+
+inline float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
+
+// Interpolation with t clamped to [0, 1].
+inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+
+// Triangle wave rising from 0 to length and back, period 2 * length.
+float PingPong(float t, float length);
+
+// Zero vector for lengths of 1e-5 or less.
+Vec3 Normalize(const Vec3& v);
+
+// True when the squared distance is below 1e-10.
+bool ApproxEqual(const Vec3& a, const Vec3& b);
+
+// Turns current towards target by at most maxRadians and changes its length by at most maxMagnitudeDelta.
+Vec3 RotateTowards(const Vec3& current, const Vec3& target, float maxRadians, float maxMagnitudeDelta);
+
+// Rotation whose forward (+z) is the given direction, with world up; identity for a zero direction.
+Quat LookRotation(const Vec3& forward);
+
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+int32_t RoundToInt(float value);
+
+}  // namespace tg

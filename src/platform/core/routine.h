@@ -1,0 +1,116 @@
+#pragma once
+// Timed routines as C++20 coroutines.
+//
+//   tg::Routine Blink(Light& l) { for (;;) { l.on = !l.on; co_await tg::WaitForSeconds{0.5}; } }
+//   behaviour.StartRoutine(Blink(light));
+//
+// A started routine runs at once, inside StartRoutine, up to its first wait. It is resumed by the
+// engine once per frame at most, never in the frame in which it began to wait. It belongs to the
+// behaviour that started it and is destroyed (its locals' destructors run) when that behaviour's
+// object is deactivated or destroyed, or the scene is unloaded.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/core/game_time.h"
+
+namespace tg {
+
+struct RoutineWait {
+  enum class Kind { None, Seconds, Until, NextFrame };
+  Kind kind = Kind::None;
+  double seconds = 0.0;
+  double deadline = 0.0;
+  std::function<bool()> until;
+  uint64_t sinceFrame = 0;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    RoutineWait wait;
+    bool running = false;
+    bool cancelled = false;
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    // A routine that fails simply ends; its locals are released like at any other end.
+    void unhandled_exception() noexcept {}
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : h_(h) {}
+  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() { Reset(); }
+
+  bool valid() const { return static_cast<bool>(h_); }
+  bool done() const { return !h_ || h_.done(); }
+  Handle handle() const { return h_; }
+  void Reset() {
+    if (h_) h_.destroy();
+    h_ = {};
+  }
+
+ private:
+  Handle h_;
+};
+
+// Waits the given seconds of game time.
+struct WaitForSeconds {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = RoutineWait{RoutineWait::Kind::Seconds, seconds, 0.0, {}, 0};
+  }
+  void await_resume() const noexcept {}
+};
+
+// Waits until the predicate is true; it is checked once per frame.
+struct WaitUntil {
+  std::function<bool()> predicate;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept {
+    h.promise().wait = RoutineWait{RoutineWait::Kind::Until, 0.0, 0.0, std::move(predicate), 0};
+  }
+  void await_resume() const noexcept {}
+};
+
+// Waits for the next frame.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = RoutineWait{RoutineWait::Kind::NextFrame, 0.0, 0.0, {}, 0};
+  }
+  void await_resume() const noexcept {}
+};
+
+// The routines of one owner.
+class RoutineSet {
+ public:
+  void Start(Routine routine, const GameTime& now);
+  void Step(const GameTime& now);
+  void StopAll();
+  size_t running() const;
+
+ private:
+  void Resume(size_t index, const GameTime& now);
+  void Compact();
+
+  std::vector<Routine> routines_;
+  int depth_ = 0;  // nested Start/Step calls; the list is only compacted at depth 0
+};
+
+}  // namespace tg

@@ -1,0 +1,92 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/game_object.h"
+
+namespace tg {
+
+// The objects of one loaded scene. Destroying the scene ends every routine, then every object.
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return engine_; }
+
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // "A/B/C": a path of names from a root object. A single name is looked up anywhere, first created first.
+  GameObject* Find(std::string_view path) const;
+  // Removed at the end of the frame, with its children.
+  void Destroy(GameObject& object);
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::vector<GameObject*> roots() const;
+
+  // Components that an engine system steps (clip players, colliders, agents, ...) register by type.
+  template <class T>
+  void Register(T* c) { registry_[typeid(T)].push_back(c); }
+  template <class T>
+  void Unregister(T* c) {
+    auto& v = registry_[typeid(T)];
+    std::erase(v, static_cast<Component*>(c));
+  }
+  template <class T, class F>
+  void ForEach(F&& f) {
+    auto it = registry_.find(typeid(T));
+    if (it == registry_.end()) return;
+    // Index loop: a step may register more components.
+    for (size_t i = 0; i < it->second.size(); ++i) f(*static_cast<T*>(it->second[i]));
+  }
+
+  // Engine side.
+  std::vector<Behaviour*>& behaviours() { return behaviours_; }
+  void AddBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+  void RemoveBehaviour(Behaviour* b);
+  void DestroyPending();
+
+ private:
+  void DestroyNow(GameObject* object);
+
+  Engine& engine_;
+  std::string name_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Behaviour*> behaviours_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::unordered_map<std::type_index, std::vector<Component*>> registry_;
+  bool tearingDown_ = false;
+};
+
+// Scenes by name, each built in code by its builder. Loading is deferred to the end of the frame.
+class SceneManager {
+ public:
+  using Builder = std::function<void(Scene&)>;
+
+  void Register(std::string name, Builder builder);
+  bool Has(std::string_view name) const;
+  // Throws std::invalid_argument for a name that was never registered.
+  void Load(std::string_view name);
+  Scene* current() const { return current_.get(); }
+  bool loadPending() const { return !pending_.empty(); }
+  int loadsDone() const { return loads_; }
+
+  // Engine side: destroys the current scene and builds the pending one.
+  void ApplyPendingLoad(Engine& engine);
+  void Unload();
+
+ private:
+  std::map<std::string, Builder, std::less<>> builders_;
+  std::string pending_;
+  std::unique_ptr<Scene> current_;
+  int loads_ = 0;
+};
+
+}  // namespace tg

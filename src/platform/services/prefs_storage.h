@@ -1,0 +1,34 @@
+#pragma once
+// Key-value preference storage with 32-bit integer entries under text keys.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tg {
+
+class PrefsStorage {
+ public:
+  virtual ~PrefsStorage() = default;
+  // Creates or overwrites the entry.
+  virtual void SetInt(std::string_view key, int32_t value) = 0;
+  // 0 when the key has no entry.
+  virtual int32_t GetInt(std::string_view key) const = 0;
+  virtual bool HasKey(std::string_view key) const = 0;
+  // No effect when there is no entry.
+  virtual void DeleteKey(std::string_view key) = 0;
+  // Makes every earlier write durable. The engine calls it once per frame and at exit.
+  virtual void Flush() {}
+};
+
+// The storage that game code reaches; the engine binds it for its lifetime.
+class PlayerPrefs {
+ public:
+  static void Bind(PrefsStorage* storage);
+  static PrefsStorage& Get();
+  static void SetInt(std::string_view key, int32_t value) { Get().SetInt(key, value); }
+  static int32_t GetInt(std::string_view key) { return Get().GetInt(key); }
+  static bool HasKey(std::string_view key) { return Get().HasKey(key); }
+  static void DeleteKey(std::string_view key) { Get().DeleteKey(key); }
+};
+
+}  // namespace tg

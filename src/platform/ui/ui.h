@@ -1,0 +1,53 @@
+#pragma once
+// User-interface elements as data: the desktop draws them and turns clicks and touches into presses.
+#include <string>
+
+#include "platform/anim/clip_player.h"
+#include "platform/core/game_object.h"
+
+namespace tg {
+
+// The canvas root; its reference size is what the anchored positions and sizes are measured in.
+class Canvas : public Component {
+ public:
+  Vec2 referenceSize{1080.0f, 1920.0f};
+};
+
+// Rectangle of a UI element inside its parent's rectangle.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{0.0f, 0.0f};
+  Vec2 sizeDelta{100.0f, 100.0f};
+};
+
+class Text : public Component {
+ public:
+  std::string text;  // UTF-8
+  float fontSize = 48.0f;
+  Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  enum class Align { Left, Center, Right } align = Align::Center;
+};
+
+class Image : public Component {
+ public:
+  std::string sprite;  // the look, named; the renderer draws it
+  Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  void SetFillAmount(float f);
+  float fillAmount() const { return fillAmount_; }
+
+ private:
+  float fillAmount_ = 1.0f;  // kept in [0, 1]
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  Operation onClick;
+  // Calls the bound operation if the button is shown, enabled and interactable. True if it did.
+  bool Press();
+};
+
+}  // namespace tg
