@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/game_time.h"
@@ -53,6 +55,14 @@ class Engine {
   const Services& services() const { return services_; }
 
   void AddSystem(FramePhase phase, std::function<void(Engine&)> system);
+  // Engine modules (physics, navigation, ...) that game code reaches through the engine. Not owned.
+  template <class T>
+  void SetModule(T* module) { modules_[typeid(T)] = module; }
+  template <class T>
+  T* module() const {
+    auto it = modules_.find(typeid(T));
+    return it == modules_.end() ? nullptr : static_cast<T*>(it->second);
+  }
   // Thread-safe: runs the task on the main thread at the start of the next frame.
   void Post(std::function<void()> task);
 
@@ -73,6 +83,7 @@ class Engine {
   Random random_;
   SceneManager scenes_;
   std::array<std::vector<std::function<void(Engine&)>>, static_cast<size_t>(FramePhase::Count)> systems_;
+  std::unordered_map<std::type_index, void*> modules_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
 };
