@@ -1,5 +1,7 @@
 #include "platform/core/engine.h"
 
+#include <exception>
+
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio.h"
 #include "platform/services/http_client.h"
@@ -25,8 +27,20 @@ void Engine::Post(std::function<void()> task) {
   posted_.push_back(std::move(task));
 }
 
+void Engine::Guard(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ++failures_;
+    lastFailure_ = e.what();
+  } catch (...) {
+    ++failures_;
+    lastFailure_ = "unknown exception";
+  }
+}
+
 void Engine::RunSystems(FramePhase phase) {
-  for (auto& s : systems_[static_cast<size_t>(phase)]) s(*this);
+  for (auto& s : systems_[static_cast<size_t>(phase)]) Guard([&] { s(*this); });
 }
 
 void Engine::RunPosted() {
@@ -35,7 +49,7 @@ void Engine::RunPosted() {
     std::lock_guard lock(postedMutex_);
     tasks.swap(posted_);
   }
-  for (auto& t : tasks) t();
+  for (auto& t : tasks) Guard(t);
 }
 
 void Engine::RunBehaviours() {
@@ -47,13 +61,13 @@ void Engine::RunBehaviours() {
     Behaviour* b = list[i];
     if (b && !b->started_ && b->isActiveAndEnabled()) {
       b->started_ = true;
-      b->Start();
+      Guard([b] { b->Start(); });
     }
   }
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list[i];
-    if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
+    if (b && b->started_ && b->isActiveAndEnabled()) Guard([b] { b->Update(); });
   }
 }
 
@@ -64,7 +78,7 @@ void Engine::RunFrame(float dt) {
 
   RunSystems(FramePhase::Input);  // 1
   RunPosted();
-  if (services_.http) services_.http->Poll();
+  if (services_.http) Guard([this] { services_.http->Poll(); });
 
   RunBehaviours();  // 2
 
@@ -74,7 +88,7 @@ void Engine::RunFrame(float dt) {
       if (Behaviour* b = list[i]; b && b->gameObject().activeInHierarchy()) b->routines_.Step(time_);
   }
 
-  if (Scene* s = scene()) s->ForEach<ClipPlayer>([&](ClipPlayer& c) { c.Advance(dt); });  // 4
+  if (Scene* s = scene()) s->ForEach<ClipPlayer>([&](ClipPlayer& c) { Guard([&] { c.Advance(dt); }); });  // 4
 
   RunSystems(FramePhase::Navigation);  // 5
   RunSystems(FramePhase::Physics);     // 6
@@ -83,9 +97,9 @@ void Engine::RunFrame(float dt) {
   RunSystems(FramePhase::Render);
 
   if (Scene* s = scene()) s->DestroyPending();  // 8
-  scenes_.ApplyPendingLoad(*this);
+  Guard([this] { scenes_.ApplyPendingLoad(*this); });
 
-  if (services_.prefs) services_.prefs->Flush();  // 9
+  if (services_.prefs) Guard([this] { services_.prefs->Flush(); });  // 9
 }
 
 void Engine::RunFrames(int frames, float dt) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,11 @@ class Engine {
   // Ends the scene and makes stored progress durable.
   void Shutdown();
 
+  // Runs fn; an exception ends only fn, is counted and kept for diagnostics, never reaches the loop.
+  void Guard(const std::function<void()>& fn);
+  uint64_t failures() const { return failures_; }
+  const std::string& lastFailure() const { return lastFailure_; }
+
  private:
   void RunSystems(FramePhase phase);
   void RunBehaviours();
@@ -84,6 +90,8 @@ class Engine {
   SceneManager scenes_;
   std::array<std::vector<std::function<void(Engine&)>>, static_cast<size_t>(FramePhase::Count)> systems_;
   std::unordered_map<std::type_index, void*> modules_;
+  uint64_t failures_ = 0;
+  std::string lastFailure_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
 };

@@ -1,0 +1,112 @@
+#include "app/settings.h"
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/services/browser.h"
+
+namespace tagalong {
+namespace {
+
+// Settings-file keys and where each goes.
+const std::map<std::string, std::string GameSettings::*>& FileKeys() {
+  static const std::map<std::string, std::string GameSettings::*> keys = {
+      {"connectivity_url", &GameSettings::connectivityUrl},
+      {"privacy_policy_url", &GameSettings::privacyPolicyUrl},
+      {"our_game_first_url", &GameSettings::ourGameFirstUrl},
+      {"our_game_second_url", &GameSettings::ourGameSecondUrl},
+      {"social_group_url", &GameSettings::socialGroupUrl},
+      {"interstitial_ad_unit_id", &GameSettings::interstitialAdUnitId},
+      {"rewarded_ad_unit_id", &GameSettings::rewardedAdUnitId},
+  };
+  return keys;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+void LoadSettingsFile(const std::filesystem::path& file, GameSettings& settings) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SettingsError("cannot read settings file " + Quoted(file.string()));
+  std::stringstream buf;
+  buf << in.rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(buf.str(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) throw SettingsError("settings file " + Quoted(file.string()) + " is not valid JSON");
+  if (!doc.is_object()) throw SettingsError("settings file " + Quoted(file.string()) + " must hold a JSON object");
+  for (const auto& [key, value] : doc.items()) {
+    auto it = FileKeys().find(key);
+    if (it == FileKeys().end())
+      throw SettingsError("settings file " + Quoted(file.string()) + ": unknown setting " + Quoted(key));
+    if (!value.is_string())
+      throw SettingsError("settings file " + Quoted(file.string()) + ": " + Quoted(key) + " must be a string");
+    settings.*(it->second) = value.get<std::string>();
+  }
+}
+
+void ValidateSettings(const GameSettings& s) {
+  const std::pair<const char*, const std::string*> addresses[] = {
+      {"connectivity_url", &s.connectivityUrl}, {"privacy_policy_url", &s.privacyPolicyUrl},
+      {"our_game_first_url", &s.ourGameFirstUrl}, {"our_game_second_url", &s.ourGameSecondUrl},
+      {"social_group_url", &s.socialGroupUrl},
+  };
+  for (const auto& [name, value] : addresses)
+    if (!tg::IsWebAddress(*value)) throw SettingsError(std::string(name) + " is not an http or https address: " + Quoted(*value));
+  if (s.interstitialAdUnitId.empty()) throw SettingsError("interstitial_ad_unit_id is empty");
+  if (s.rewardedAdUnitId.empty()) throw SettingsError("rewarded_ad_unit_id is empty");
+}
+
+std::string UsageText() {
+  return "Usage: tagalong [options]\n"
+         "\n"
+         "Options:\n"
+         "  --settings FILE          read settings from a JSON file (keys: connectivity_url,\n"
+         "                           privacy_policy_url, our_game_first_url, our_game_second_url,\n"
+         "                           social_group_url, interstitial_ad_unit_id, rewarded_ad_unit_id)\n"
+         "  --data-dir DIR           keep progress in DIR (default: $XDG_DATA_HOME/tagalong or\n"
+         "                           ~/.local/share/tagalong)\n"
+         "  --connectivity-url URL   address of the connectivity check made at every menu load\n"
+         "  --seed N                 seed of the game's random source (repeatable runs)\n"
+         "  --press NAME             press the named button once start-up has settled (repeatable)\n"
+         "  --help                   show this help\n"
+         "  --version                show the version\n";
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  std::optional<std::filesystem::path> settingsFile;
+  std::optional<std::string> connectivityUrl;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw SettingsError("option " + arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") cl.help = true;
+    else if (arg == "--version") cl.version = true;
+    else if (arg == "--settings") settingsFile = value();
+    else if (arg == "--data-dir") {
+      const std::string dir = value();
+      if (dir.empty()) throw SettingsError("option --data-dir needs a directory");
+      cl.dataDir = dir;
+    } else if (arg == "--connectivity-url") connectivityUrl = value();
+    else if (arg == "--press") cl.presses.push_back(value());
+    else if (arg == "--seed") {
+      const std::string v = value();
+      uint64_t seed = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (ec != std::errc() || end != v.data() + v.size()) throw SettingsError("option --seed needs a whole number, got " + Quoted(v));
+      cl.seed = seed;
+    } else throw SettingsError("unknown option " + Quoted(arg) + " (see --help)");
+  }
+  if (settingsFile) LoadSettingsFile(*settingsFile, cl.settings);
+  if (connectivityUrl) cl.settings.connectivityUrl = *connectivityUrl;
+  ValidateSettings(cl.settings);
+  return cl;
+}
+
+}  // namespace tagalong

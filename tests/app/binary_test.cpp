@@ -1,0 +1,114 @@
+// The real program, run headless as a player would start it.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/loopback_http_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Binary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tagalong-bin-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Arguments are the test's own; the data directory is always the test's.
+  Outcome Start(const std::string& args) {
+    const std::string cmd = std::string("'") + TAGALONG_BINARY + "' --data-dir '" + (dir_ / "data").string() + "' " +
+                            args + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir_ / "out");
+    r.err = Slurp(dir_ / "err");
+    return r;
+  }
+  std::string Offline() const { return "--connectivity-url '" + tg::testing::UnusedLoopbackUrl("/ping") + "'"; }
+
+  fs::path dir_;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(Binary, HelpAndVersion) {
+  Outcome help = Start("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(Has(help.out, "--connectivity-url"));
+  Outcome version = Start("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(Has(version.out, "tagalong " TAGALONG_VERSION));
+}
+
+TEST_F(Binary, MalformedOptionsStopWithOneLine) {
+  for (const std::string args : {"--no-such-option", "--seed x", "--settings '/nonexistent/settings.json'",
+                                 "--connectivity-url 'ftp://example.com/'"}) {
+    Outcome r = Start(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_TRUE(r.out.empty()) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("tagalong: ", 0), 0u) << args << ": " << r.err;
+  }
+}
+
+TEST_F(Binary, FirstLaunchThenConsentThenMenu) {
+  Outcome first = Start(Offline());
+  EXPECT_EQ(first.status, 0);
+  EXPECT_TRUE(Has(first.out, "GDPRPanel")) << first.out;
+  EXPECT_TRUE(Has(first.out, "\"Принять\"")) << first.out;
+
+  Outcome offline = Start(Offline() + " --press AcceptButton");
+  EXPECT_EQ(offline.status, 0);
+  EXPECT_FALSE(Has(offline.out, "GDPRPanel")) << offline.out;
+  EXPECT_TRUE(Has(offline.out, "NoInternetConnectionPanel")) << offline.out;
+  EXPECT_TRUE(Has(offline.out, "LoadingPanel")) << offline.out;
+
+  tg::testing::LoopbackHttpServer server(200, "ok");
+  Outcome online = Start("--connectivity-url '" + server.url("/ping") + "'");
+  EXPECT_EQ(online.status, 0);
+  EXPECT_FALSE(Has(online.out, "LoadingPanel")) << online.out;
+  EXPECT_FALSE(Has(online.out, "NoInternetConnectionPanel")) << online.out;
+  EXPECT_TRUE(Has(online.out, "PlayButton")) << online.out;
+  EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(Binary, CorruptProgressIsKeptAsideAndTheGameStartsFresh) {
+  const std::string garbage(4096, '\x5a');
+  std::ofstream(dir_ / "data" / "progress.db", std::ios::binary) << garbage;
+  Outcome r = Start(Offline());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(Has(r.out, "GDPRPanel")) << r.out;
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "data"))
+    if (Has(entry.path().filename().string(), "progress.db.corrupt-")) {
+      ++kept;
+      EXPECT_EQ(Slurp(entry.path()), garbage);
+    }
+  EXPECT_EQ(kept, 1);
+}
+
+}  // namespace

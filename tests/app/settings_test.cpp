@@ -1,0 +1,98 @@
+// Settings: defaults, the settings file and the command line.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+
+namespace tagalong {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tagalong-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Write(const std::string& content) {
+    const auto path = dir_ / "settings.json";
+    std::ofstream(path) << content;
+    return path.string();
+  }
+  static CommandLine Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "tagalong");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SettingsFile, DefaultsAreUsable) {
+  const CommandLine cl = Parse({});
+  EXPECT_NO_THROW(ValidateSettings(cl.settings));
+  EXPECT_FALSE(cl.dataDir.has_value());
+  EXPECT_FALSE(cl.help);
+}
+
+TEST_F(SettingsFile, FileOverridesDefaultsAndOptionsOverrideTheFile) {
+  const std::string file = Write(R"j({"connectivity_url": "http://127.0.0.1:1/file",
+                                     "rewarded_ad_unit_id": "rew-from-file"})j");
+  const CommandLine cl = Parse({"--connectivity-url", "http://127.0.0.1:2/option", "--settings", file,
+                                "--data-dir", "/tmp/x", "--seed", "77", "--press", "A", "--press", "B"});
+  EXPECT_EQ(cl.settings.connectivityUrl, "http://127.0.0.1:2/option");
+  EXPECT_EQ(cl.settings.rewardedAdUnitId, "rew-from-file");
+  EXPECT_EQ(cl.settings.interstitialAdUnitId, GameSettings{}.interstitialAdUnitId);
+  EXPECT_EQ(cl.dataDir, std::filesystem::path("/tmp/x"));
+  EXPECT_EQ(cl.seed, 77u);
+  EXPECT_EQ(cl.presses, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(SettingsFile, BadInputIsRefusedWithAMessage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* fileContent;  // written and passed with --settings when set
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"unknown option", {"--fullscreen-please"}, nullptr, "unknown option"},
+      {"missing value", {"--data-dir"}, nullptr, "needs a value"},
+      {"seed not a number", {"--seed", "12ab"}, nullptr, "whole number"},
+      {"non-web connectivity address", {"--connectivity-url", "file:///etc/passwd"}, nullptr, "connectivity_url"},
+      {"option-like address", {"--connectivity-url", "-oProxyCommand=x"}, nullptr, "connectivity_url"},
+      {"not JSON", {}, "{not json", "not valid JSON"},
+      {"not an object", {}, "[1, 2]", "JSON object"},
+      {"unknown key", {}, R"j({"conectivity_url": "http://a"})j", "unknown setting"},
+      {"wrong type", {}, R"j({"privacy_policy_url": 5})j", "must be a string"},
+      {"bad address in file", {}, R"j({"social_group_url": "javascript:alert(1)"})j", "social_group_url"},
+      {"empty ad unit", {}, R"j({"interstitial_ad_unit_id": ""})j", "interstitial_ad_unit_id"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (c.fileContent) {
+      args.push_back("--settings");
+      args.push_back(Write(c.fileContent));
+    }
+    try {
+      Parse(args);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const SettingsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST_F(SettingsFile, MissingFileIsRefused) {
+  EXPECT_THROW(Parse({"--settings", (dir_ / "absent.json").string()}), SettingsError);
+}
+
+}  // namespace
+}  // namespace tagalong

@@ -1,0 +1,83 @@
+#pragma once
+// The game's scene on a headless engine with test doubles for the outside world.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "app/startup_run.h"
+#include "menu/buttons_scripts.h"
+#include "persistence/progress_keys.h"
+#include "persistence/safe_prefs.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/services/memory_prefs_storage.h"
+#include "platform/services/recording_ads_sdk.h"
+#include "platform/services/recording_browser.h"
+#include "platform/services/scripted_http_client.h"
+#include "scene/low_poly_city_demo.h"
+
+namespace tagalong::testing {
+
+inline constexpr float kDt = 1.0f / 60.0f;
+
+class SceneFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ButtonsScripts::ResetStatics();
+    MakeEngine(&http);
+  }
+  void TearDown() override {
+    engine.reset();
+    ButtonsScripts::ResetStatics();
+  }
+
+  void MakeEngine(tg::HttpClient* client) {
+    engine.reset();
+    engine = std::make_unique<tg::Engine>(tg::Services{&prefs, client, &browser, &ads, &audio}, 1234);
+    RegisterLowPolyCityDemo(engine->scenes(), settings);
+  }
+
+  // Loads the scene and runs it until the controller has started.
+  void Load() {
+    engine->scenes().Load(kCityScene);
+    engine->RunUntil([&] { return engine->scene() && !engine->scenes().loadPending() && controller().started(); }, kDt, 10);
+  }
+  void LoadWithConsent() {
+    SafePrefs::SetInt(keys::GDPR, 1);
+    Load();
+  }
+  // Answers the newest connectivity request and runs until start-up has settled.
+  void Respond(long status = 200) {
+    http.Respond(http.requests().size() - 1, status, "");
+    Settle();
+  }
+  void FailNetwork() {
+    http.Fail(http.requests().size() - 1);
+    Settle();
+  }
+  void Settle() { ASSERT_GT(engine->RunUntil([&] { return StartupSettled(*engine); }, kDt, 600), 0); }
+  // A successful menu load from scratch.
+  void MenuLoad() {
+    LoadWithConsent();
+    Respond();
+  }
+
+  ButtonsScripts& controller() { return *FindController(*engine->scene()); }
+  tg::GameObject& Obj(const char* path) {
+    tg::GameObject* o = engine->scene()->Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
+  bool Shown(const tg::GameObject* o) const { return o && o->activeInHierarchy(); }
+
+  GameSettings settings;
+  tg::MemoryPrefsStorage prefs;
+  tg::ScriptedHttpClient http;
+  tg::RecordingBrowser browser;
+  tg::RecordingAdsSdk ads;
+  tg::RecordingAudioBackend audio;
+  std::unique_ptr<tg::Engine> engine;
+};
+
+}  // namespace tagalong::testing
