@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/anim/animator.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio.h"
 #include "platform/services/http_client.h"
@@ -88,7 +89,10 @@ void Engine::RunFrame(float dt) {
       if (Behaviour* b = list[i]; b && b->gameObject().activeInHierarchy()) b->routines_.Step(time_);
   }
 
-  if (Scene* s = scene()) s->ForEach<ClipPlayer>([&](ClipPlayer& c) { Guard([&] { c.Advance(dt); }); });  // 4
+  if (Scene* s = scene()) {  // 4
+    s->ForEach<ClipPlayer>([&](ClipPlayer& c) { Guard([&] { c.Advance(dt); }); });
+    s->ForEach<Animator>([&](Animator& a) { Guard([&] { a.Advance(dt); }); });
+  }
 
   RunSystems(FramePhase::Navigation);  // 5
   RunSystems(FramePhase::Physics);     // 6

@@ -1,0 +1,1 @@
+void tagalong_desktop_anchor() {}

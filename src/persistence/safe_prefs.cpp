@@ -1,0 +1,105 @@
+#include "persistence/safe_prefs.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/core/sha256.h"
+#include "platform/services/prefs_storage.h"
+
+namespace tagalong {
+namespace {
+
+// A platform key on the stack: reads happen dozens of times per shop refresh.
+using HexKey = std::array<char, 64>;
+
+// Hex encoding a nibble at a time cost about a sixth of a read, so x86 does
+// sixteen bytes per step; elsewhere a table gives both digits of a byte at once.
+#if defined(__SSE2__)
+void EncodeHex(const tg::Sha256::Hash& digest, HexKey& hex) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i letterGap = _mm_set1_epi8('A' - '0' - 10);
+  const auto toDigits = [&](__m128i nibbles) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), letterGap);
+    return _mm_add_epi8(_mm_add_epi8(nibbles, zero), letters);
+  };
+  for (size_t i = 0; i < digest.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&digest[i]));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble);
+    const __m128i low = _mm_and_si128(bytes, lowNibble);
+    // Interleaving puts each byte's high digit first.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&hex[2 * i]), toDigits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&hex[2 * i + 16]), toDigits(_mm_unpackhi_epi8(high, low)));
+  }
+}
+#else
+constexpr auto kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = {kDigits[i >> 4], kDigits[i & 0x0F]};
+  return pairs;
+}();
+
+void EncodeHex(const tg::Sha256::Hash& digest, HexKey& hex) {
+  for (size_t i = 0; i < digest.size(); ++i) std::memcpy(&hex[2 * i], kHexPairs[digest[i]].data(), 2);
+}
+#endif
+
+HexKey HexDigest(std::string_view a, std::string_view b = {}) {
+  HexKey hex;
+  EncodeHex(tg::Sha256::ThreadDefault().Digest(a, b), hex);
+  return hex;
+}
+
+std::string_view View(const HexKey& hex) { return {hex.data(), hex.size()}; }
+
+HexKey ValueKey(std::string_view key) { return HexDigest(key); }
+// Same digest as of "_" + key, without building that string.
+HexKey CheckKey(std::string_view key) { return HexDigest("_", key); }
+
+}  // namespace
+
+std::string SafePrefs::StringHash(std::string_view text) { return std::string(View(HexDigest(text))); }
+
+std::optional<int32_t> SafePrefs::ReadWord(std::string_view key) {
+  static_assert(IntHash(0) == 0 && IntHash(-1) == 0, "a missing check entry must still pass for 0 and -1");
+  const HexKey valueKey = ValueKey(key);
+  if (!tg::PlayerPrefs::HasKey(View(valueKey))) return std::nullopt;
+  const int32_t word = tg::PlayerPrefs::GetInt(View(valueKey)) ^ salt;
+  // A missing check entry reads as 0, which is no failure by itself.
+  if (tg::PlayerPrefs::GetInt(View(CheckKey(key))) != IntHash(word)) return std::nullopt;
+  return word;
+}
+
+void SafePrefs::WriteWord(std::string_view key, int32_t word) {
+  tg::PlayerPrefs::SetInt(View(ValueKey(key)), word ^ salt);
+  tg::PlayerPrefs::SetInt(View(CheckKey(key)), IntHash(word));
+}
+
+void SafePrefs::SetInt(std::string_view key, int32_t value) { WriteWord(key, value); }
+
+int32_t SafePrefs::GetInt(std::string_view key, int32_t defaultValue) {
+  return ReadWord(key).value_or(defaultValue);
+}
+
+void SafePrefs::SetFloat(std::string_view key, float value) { WriteWord(key, std::bit_cast<int32_t>(value)); }
+
+float SafePrefs::GetFloat(std::string_view key, float defaultValue) {
+  const std::optional<int32_t> word = ReadWord(key);
+  return word ? std::bit_cast<float>(*word) : defaultValue;
+}
+
+bool SafePrefs::HasKey(std::string_view key) { return ReadWord(key).has_value(); }
+
+void SafePrefs::DeleteKey(std::string_view key) {
+  tg::PlayerPrefs::DeleteKey(View(ValueKey(key)));
+  tg::PlayerPrefs::DeleteKey(View(CheckKey(key)));
+}
+
+}  // namespace tagalong

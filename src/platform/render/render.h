@@ -1,0 +1,74 @@
+#pragma once
+// What the renderer draws, as plain data: meshes, materials, renderers, the camera and the light.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/game_object.h"
+
+namespace tg {
+
+struct Vertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec4 color;  // multiplied by the material's colour
+};
+
+// Triangles; flat shading means each face has its own vertices with the face normal.
+struct Mesh {
+  std::string name;
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+};
+using MeshRef = std::shared_ptr<const Mesh>;
+
+struct Material {
+  std::string name;
+  Vec4 color{1.0f};
+  bool transparent = false;  // drawn after the opaque pass, blended with color.a
+  bool unlit = false;        // ignores the sun (signs, effects)
+};
+using MaterialRef = std::shared_ptr<const Material>;
+
+// Draws a mesh with the object's world transform. Renderers that share a mesh and a material are
+// drawn together, so a crowd of identical parts costs one draw.
+class MeshRenderer : public Component {
+ public:
+  MeshRef mesh;
+  MaterialRef material;  // may be replaced at run time
+
+ protected:
+  void OnAdded() override;
+  void OnRemoved() override;
+};
+
+// The view: perspective, looking along the object's forward (+z) with its up (+y).
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 400.0f;
+  Vec4 clearColor{0.53f, 0.74f, 0.93f, 1.0f};
+
+ protected:
+  void OnAdded() override;
+  void OnRemoved() override;
+};
+
+// The scene's light and fog; the first active one is used.
+class Lighting : public Component {
+ public:
+  Vec3 sunDirection{-0.4f, -1.0f, 0.35f};  // the direction the light travels
+  Vec3 sunColor{1.0f, 0.96f, 0.88f};
+  Vec3 ambient{0.42f, 0.45f, 0.52f};
+  Vec3 fogColor{0.53f, 0.74f, 0.93f};
+  float fogStart = 60.0f;
+  float fogEnd = 220.0f;
+
+ protected:
+  void OnAdded() override;
+  void OnRemoved() override;
+};
+
+}  // namespace tg
