@@ -1,0 +1,47 @@
+#pragma once
+// HTTP GET over libcurl's multi interface, moved on by Poll from the frame loop: no thread, no waiting.
+//
+// Only http and https are fetched, redirects included (five at most). A server that cannot be
+// reached, stops sending or sends more than the body limit ends the request as a network error; any
+// HTTP response that arrives whole, whatever its status, is not one.
+//
+// The client should outlive its requests. A request that outlives it anyway stays safe to use: it ends
+// as a network error when the client goes.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/services/http_client.h"
+
+namespace tg {
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  struct Limits {
+    long connectTimeoutSeconds = 15;
+    // A transfer slower than 1 byte/s for this long is given up.
+    long stallSeconds = 30;
+    size_t maxBodyBytes = size_t{1} << 20;
+    long maxRedirects = 5;
+  };
+
+  CurlHttpClient();
+  explicit CurlHttpClient(Limits limits);
+  CurlHttpClient(const CurlHttpClient&) = delete;
+  CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+  ~CurlHttpClient() override;
+
+  // Never throws; an address curl refuses (empty, malformed, another scheme) ends as a network error.
+  std::unique_ptr<HttpRequest> Get(const std::string& url) override;
+  void Poll() override;
+
+  // Requests not done yet.
+  size_t inFlight() const;
+
+ private:
+  struct Impl;
+  class Transfer;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tg

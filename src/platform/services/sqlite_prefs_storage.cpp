@@ -1,0 +1,326 @@
+#include "platform/services/sqlite_prefs_storage.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "platform/services/move_aside.h"
+
+namespace tg {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kOpenBusyMillis = 1000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID";
+constexpr const char* kSetVersion = "PRAGMA user_version = 1";
+static_assert(kSchemaVersion == 1, "kSetVersion must match kSchemaVersion");
+
+// Errors that say the file itself is unusable, as opposed to the moment (busy, locked, out of memory,
+// disk full): only these move the file aside, since a good store moved aside looks lost to the player.
+bool MeansUnusable(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR:  // at prepare: the tables are not ours
+    case SQLITE_MISMATCH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Steps a statement to its end and resets it; the last step's result.
+int Run(sqlite3_stmt* stmt) {
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(stmt);
+  return rc;
+}
+
+// A constant statement run once. SQLITE_OK or the error.
+int RunOnce(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = Run(stmt);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// A constant query with a single value in its first row; SQLITE_ROW when it had one.
+int QueryInt(sqlite3* db, const char* sql, sqlite3_int64& out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) out = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+int QuickCheck(sqlite3* db, bool& ok) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      ok = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// Empty (a new database) or starting with SQLite's magic string; unreadable counts as no.
+bool HasDatabaseHeader(const std::filesystem::path& file) {
+  static constexpr char kMagic[] = "SQLite format 3";  // with its terminating NUL: 16 bytes
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  char head[sizeof kMagic] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() == 0) return true;
+  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt*& out) {
+  return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &out, nullptr) == SQLITE_OK;
+}
+
+bool BindKey(sqlite3_stmt* stmt, std::string_view key) {
+  if (key.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
+  // The key outlives the step: the statement is reset before the key can change.
+  return sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK;
+}
+
+}  // namespace
+
+SqlitePrefsStorage::SqlitePrefsStorage(std::filesystem::path file) : file_(std::move(file)) { Open(); }
+
+SqlitePrefsStorage::~SqlitePrefsStorage() {
+  Flush();
+  Close();
+}
+
+void SqlitePrefsStorage::SetInt(std::string_view key, int32_t value) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) {
+    entries_.emplace(std::string(key), value);
+  } else {
+    if (it->second == value) return;  // the file already has it, or will at the next Flush
+    it->second = value;
+  }
+  MarkPending(key);
+}
+
+int32_t SqlitePrefsStorage::GetInt(std::string_view key) const {
+  auto it = entries_.find(key);
+  return it == entries_.end() ? 0 : it->second;
+}
+
+bool SqlitePrefsStorage::HasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+void SqlitePrefsStorage::DeleteKey(std::string_view key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  entries_.erase(it);
+  MarkPending(key);
+}
+
+void SqlitePrefsStorage::Flush() {
+  if (pending_.empty()) return;
+  if (Commit()) {
+    pending_.clear();
+    lastError_.clear();
+  }
+}
+
+void SqlitePrefsStorage::MarkPending(std::string_view key) {
+  if (!db_) return;  // memory only: nothing will ever be written
+  if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+}
+
+bool SqlitePrefsStorage::Commit() {
+  if (Run(begin_) != SQLITE_DONE) {
+    lastError_ = std::string("cannot begin a commit: ") + sqlite3_errmsg(db_);
+    return false;
+  }
+  if (WritePending() && Run(commit_) == SQLITE_DONE) return true;
+  lastError_ = std::string("commit failed: ") + sqlite3_errmsg(db_);
+  // SQLite may already have rolled back on its own (disk full, I/O error); then there is nothing to do.
+  if (!sqlite3_get_autocommit(db_)) Run(rollback_);
+  return false;
+}
+
+bool SqlitePrefsStorage::WritePending() {
+  for (const std::string& key : pending_) {
+    auto it = entries_.find(key);
+    sqlite3_stmt* stmt = it == entries_.end() ? delete_ : upsert_;
+    if (!BindKey(stmt, key)) return false;
+    if (it != entries_.end() && sqlite3_bind_int(stmt, 2, it->second) != SQLITE_OK) return false;
+    if (Run(stmt) != SQLITE_DONE) return false;
+  }
+  return true;
+}
+
+void SqlitePrefsStorage::Open() {
+  OpenResult result = TryOpen();
+  if (result == OpenResult::Ok) return;
+  const bool keepEntries = result == OpenResult::Unavailable && db_ && sqlite3_db_readonly(db_, "main") == 1;
+  Close();
+  if (!keepEntries) {
+    entries_.clear();
+    skippedRows_ = 0;
+  }
+  if (result == OpenResult::Unavailable) return;
+
+  const std::optional<MovedAside> moved = MoveAside(file_);
+  if (!moved) {
+    lastError_ += " (could not move the file aside; keeping preferences in memory only)";
+    return;
+  }
+  movedAsideTo_ = moved->to;
+  if (!moved->complete) {
+    lastError_ += " (a journal of the old file is left beside it; keeping preferences in memory only)";
+    return;
+  }
+  if (TryOpen() != OpenResult::Ok) {
+    Close();
+    entries_.clear();
+    skippedRows_ = 0;
+  }
+}
+
+SqlitePrefsStorage::OpenResult SqlitePrefsStorage::TryOpen() {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file_, ec);
+  const bool existed = std::filesystem::exists(status);
+  // A directory, a pipe or a device can never be our store (and a pipe would block the open).
+  if (existed && !std::filesystem::is_regular_file(status)) return Fail(OpenResult::Unusable, "not a regular file");
+
+  // SQLite would "recover" a journal beside a file that is no database at all, deleting the journal.
+  if (existed && !HasDatabaseHeader(file_)) return Fail(OpenResult::Unusable, "not a database");
+
+  const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    // An existing file that cannot be opened is unreadable; a missing one that cannot be created is
+    // a directory we may not write to.
+    return Fail(existed ? OpenResult::Unusable : OpenResult::Unavailable, "cannot open");
+  }
+  // Until the file proves good, closing must not fold its write-ahead log into it (nor delete the log).
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // The file may come from anywhere: its triggers and views must not run functions with side effects.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  // Start-up may wait a moment for another instance's commit; a frame never waits (Flush retries).
+  sqlite3_busy_timeout(db_, kOpenBusyMillis);
+  const OpenResult result = CheckAndLoad();
+  sqlite3_busy_timeout(db_, 0);
+  if (result == OpenResult::Ok) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return result;
+}
+
+SqlitePrefsStorage::OpenResult SqlitePrefsStorage::CheckAndLoad() {
+  bool intact = false;
+  int rc = QuickCheck(db_, intact);
+  if (rc != SQLITE_ROW) return Fail(MeansUnusable(rc) ? OpenResult::Unusable : OpenResult::Unavailable, "cannot check");
+  if (!intact) return Fail(OpenResult::Unusable, "damaged (quick_check)");
+
+  sqlite3_int64 version = 0;
+  sqlite3_int64 objects = 0;
+  rc = QueryInt(db_, "PRAGMA user_version", version);
+  if (rc == SQLITE_ROW) rc = QueryInt(db_, "SELECT count(*) FROM sqlite_schema", objects);
+  if (rc != SQLITE_ROW) return Fail(MeansUnusable(rc) ? OpenResult::Unusable : OpenResult::Unavailable, "cannot read");
+
+  if (version == 0 && objects == 0) {
+    if (sqlite3_db_readonly(db_, "main") == 1) return Fail(OpenResult::Unavailable, "read-only");
+    return CreateSchema();
+  }
+  if (version != kSchemaVersion) return Fail(OpenResult::Unusable, "another schema version");
+  if (!PrepareStatements()) return Fail(OpenResult::Unusable, "another schema");
+  const OpenResult loaded = LoadRows();
+  if (loaded != OpenResult::Ok) return loaded;
+  if (sqlite3_db_readonly(db_, "main") == 1) return Fail(OpenResult::Unavailable, "read-only");
+
+  // WAL with synchronous=NORMAL: a commit costs no fsync, and a crash still never leaves a torn file.
+  RunOnce(db_, "PRAGMA journal_mode=WAL");
+  RunOnce(db_, "PRAGMA synchronous=NORMAL");
+  return OpenResult::Ok;
+}
+
+SqlitePrefsStorage::OpenResult SqlitePrefsStorage::CreateSchema() {
+  RunOnce(db_, "PRAGMA journal_mode=WAL");
+  RunOnce(db_, "PRAGMA synchronous=NORMAL");
+  int rc = RunOnce(db_, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = RunOnce(db_, kCreateTable);
+  if (rc == SQLITE_OK) rc = RunOnce(db_, kSetVersion);
+  if (rc == SQLITE_OK) rc = RunOnce(db_, "COMMIT");
+  if (rc != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(db_)) RunOnce(db_, "ROLLBACK");
+    return Fail(OpenResult::Unavailable, "cannot create the table");
+  }
+  return PrepareStatements() ? OpenResult::Ok : Fail(OpenResult::Unavailable, "cannot prepare");
+}
+
+bool SqlitePrefsStorage::PrepareStatements() {
+  return Prepare(db_, "BEGIN IMMEDIATE", begin_) && Prepare(db_, "COMMIT", commit_) &&
+         Prepare(db_, "ROLLBACK", rollback_) &&
+         Prepare(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                 upsert_) &&
+         Prepare(db_, "DELETE FROM prefs WHERE key = ?1", delete_);
+}
+
+SqlitePrefsStorage::OpenResult SqlitePrefsStorage::LoadRows() {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    // Types first: reading a column as another type converts it.
+    const bool typed = sqlite3_column_type(stmt, 0) == SQLITE_TEXT && sqlite3_column_type(stmt, 1) == SQLITE_INTEGER;
+    const sqlite3_int64 value = typed ? sqlite3_column_int64(stmt, 1) : 0;
+    const bool usable =
+        typed && value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+    if (!usable) {
+      ++skippedRows_;
+      rc = SQLITE_OK;
+      continue;
+    }
+    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    entries_.insert_or_assign(std::string(key, static_cast<size_t>(sqlite3_column_bytes(stmt, 0))),
+                              static_cast<int32_t>(value));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return Fail(MeansUnusable(rc) ? OpenResult::Unusable : OpenResult::Unavailable, "unreadable rows");
+  return OpenResult::Ok;
+}
+
+void SqlitePrefsStorage::Close() {
+  for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &upsert_, &delete_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  pending_.clear();
+}
+
+SqlitePrefsStorage::OpenResult SqlitePrefsStorage::Fail(OpenResult result, const char* what) {
+  lastError_ = file_.string() + ": " + what;
+  if (db_ && sqlite3_errcode(db_) != SQLITE_OK) lastError_ += std::string(": ") + sqlite3_errmsg(db_);
+  return result;
+}
+
+}  // namespace tg

@@ -1,0 +1,496 @@
+#include "platform/services/sqlite_prefs_storage.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/services/move_aside.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tg::SqlitePrefsStorage;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Byte-for-byte equality, reported by size only: these files are binary and large.
+::testing::AssertionResult HasBytes(const fs::path& p, const std::string& expected) {
+  const std::string actual = Bytes(p);
+  if (actual == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << p << " holds " << actual.size() << " bytes that differ from the "
+                                       << expected.size() << " expected";
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A connection of the test's own, beside the store's.
+class Db {
+ public:
+  explicit Db(const fs::path& p) { EXPECT_EQ(sqlite3_open(p.c_str(), &db_), SQLITE_OK); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  ~Db() { sqlite3_close(db_); }
+
+  int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  std::map<std::string, sqlite3_int64> Rows() {
+    std::map<std::string, sqlite3_int64> rows;
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int64(stmt, 1);
+    sqlite3_finalize(stmt);
+    return rows;
+  }
+  // Empties the write-ahead log (this connection must have read the file before).
+  int TruncateWal() { return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Frames appended to an emptied write-ahead log: every commit appends at least one.
+size_t WalFrames(const fs::path& db) {
+  constexpr size_t kHeader = 32;
+  constexpr size_t kFrame = 24 + 4096;
+  std::error_code ec;
+  const size_t size = fs::file_size(db.string() + "-wal", ec);
+  return ec || size < kHeader ? 0 : (size - kHeader) / kFrame;
+}
+
+class SqlitePrefsStorageTest : public ::testing::Test {
+ protected:
+  tg::testing::TempDir dir_;
+  const fs::path file_ = dir_ / "prefs.db";
+
+  // The store at file_ works: a value written survives a reopen.
+  void ExpectUsable() {
+    {
+      SqlitePrefsStorage store(file_);
+      EXPECT_TRUE(store.persistent()) << store.lastError();
+      store.SetInt("probe", 7);
+    }
+    SqlitePrefsStorage again(file_);
+    EXPECT_TRUE(again.persistent()) << again.lastError();
+    EXPECT_FALSE(again.movedAsideTo());
+    EXPECT_EQ(again.GetInt("probe"), 7);
+  }
+};
+
+TEST_F(SqlitePrefsStorageTest, KeepsValuesAcrossCloseAndReopen) {
+  {
+    SqlitePrefsStorage store(file_);
+    ASSERT_TRUE(store.persistent()) << store.lastError();
+    EXPECT_FALSE(store.movedAsideTo());
+    store.SetInt("Money", 150);
+    store.SetInt("Level", 3);
+    store.SetInt("Low", INT32_MIN);
+    store.SetInt("High", INT32_MAX);
+    store.Flush();
+    store.SetInt("Level", 4);    // overwritten after a flush
+    store.SetInt("Gone", 1);
+    store.DeleteKey("Gone");     // written and deleted between flushes
+    store.SetInt("Later", 9);
+    store.DeleteKey("Money");    // deleted after it reached the file
+    // No Flush: the destructor commits the rest.
+  }
+  SqlitePrefsStorage store(file_);
+  ASSERT_TRUE(store.persistent());
+  EXPECT_FALSE(store.HasKey("Money"));
+  EXPECT_EQ(store.GetInt("Money"), 0);
+  EXPECT_EQ(store.GetInt("Level"), 4);
+  EXPECT_EQ(store.GetInt("Low"), INT32_MIN);
+  EXPECT_EQ(store.GetInt("High"), INT32_MAX);
+  EXPECT_FALSE(store.HasKey("Gone"));
+  EXPECT_EQ(store.GetInt("Later"), 9);
+  EXPECT_EQ(Db(file_).Rows(), (std::map<std::string, sqlite3_int64>{
+                                  {"High", INT32_MAX}, {"Later", 9}, {"Level", 4}, {"Low", INT32_MIN}}));
+}
+
+TEST_F(SqlitePrefsStorageTest, KeysAreExactBytes) {
+  const std::string withNul("a\0b", 3);
+  {
+    SqlitePrefsStorage store(file_);
+    store.SetInt(withNul, 1);
+    store.SetInt("a", 2);
+    store.SetInt("Ключ", 3);
+    store.SetInt("it's \"quoted\"; DROP TABLE prefs; --", 4);
+  }
+  SqlitePrefsStorage store(file_);
+  EXPECT_EQ(store.GetInt(withNul), 1);
+  EXPECT_EQ(store.GetInt("a"), 2);
+  EXPECT_EQ(store.GetInt("Ключ"), 3);
+  EXPECT_EQ(store.GetInt("it's \"quoted\"; DROP TABLE prefs; --"), 4);
+}
+
+TEST_F(SqlitePrefsStorageTest, WritesBetweenFlushesAreCommittedTogether) {
+  SqlitePrefsStorage store(file_);
+  ASSERT_TRUE(store.persistent());
+  Db db(file_);
+  EXPECT_TRUE(db.Rows().empty());
+  ASSERT_EQ(db.TruncateWal(), SQLITE_OK);
+  ASSERT_EQ(WalFrames(file_), 0u);
+
+  store.SetInt("a", 1);
+  store.SetInt("b", 2);
+  store.SetInt("c", 3);
+  store.SetInt("a", 4);
+  EXPECT_EQ(store.pendingChanges(), 3u);
+  EXPECT_TRUE(db.Rows().empty()) << "nothing reaches the file before Flush";
+
+  store.Flush();
+  EXPECT_EQ(store.pendingChanges(), 0u);
+  EXPECT_EQ(db.Rows(), (std::map<std::string, sqlite3_int64>{{"a", 4}, {"b", 2}, {"c", 3}}));
+  // Three separate commits would have written at least three frames; the table fits one page.
+  EXPECT_EQ(WalFrames(file_), 1u);
+
+  // Nothing pending, nothing written: flushing again, reading, or rewriting a value it already has.
+  store.Flush();
+  EXPECT_EQ(store.GetInt("b"), 2);
+  store.SetInt("b", 2);
+  store.DeleteKey("absent");
+  EXPECT_EQ(store.pendingChanges(), 0u);
+  store.Flush();
+  EXPECT_EQ(WalFrames(file_), 1u);
+}
+
+TEST_F(SqlitePrefsStorageTest, FlushedWritesSurviveACrash) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* store = new SqlitePrefsStorage(file_);  // never destroyed: the process dies with it open
+    store->SetInt("flushed", 1);
+    store->Flush();
+    store->SetInt("unflushed", 2);
+    ::_exit(store->pendingChanges() == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::exists(file_.string() + "-wal")) << "the commit should still be in the log only";
+
+  SqlitePrefsStorage store(file_);
+  EXPECT_TRUE(store.persistent());
+  EXPECT_FALSE(store.movedAsideTo());
+  EXPECT_EQ(store.GetInt("flushed"), 1);
+  EXPECT_FALSE(store.HasKey("unflushed"));
+}
+
+TEST_F(SqlitePrefsStorageTest, ReadsComeFromMemory) {
+  SqlitePrefsStorage store(file_);
+  store.SetInt("kept", 5);
+  store.Flush();
+  // Someone else changes the file behind the store's back: the store does not look.
+  Db(file_).Exec("UPDATE prefs SET value = 99");
+  EXPECT_EQ(store.GetInt("kept"), 5);
+}
+
+TEST_F(SqlitePrefsStorageTest, LockedFileKeepsChangesForTheNextFlush) {
+  SqlitePrefsStorage store(file_);
+  store.SetInt("before", 1);
+  store.Flush();
+
+  Db other(file_);
+  ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);  // another writer holds the lock
+  store.SetInt("during", 2);
+  store.DeleteKey("before");
+  store.Flush();
+  EXPECT_EQ(store.pendingChanges(), 2u);
+  EXPECT_FALSE(store.lastError().empty());
+  EXPECT_EQ(store.GetInt("during"), 2);
+  EXPECT_FALSE(store.HasKey("before"));
+  ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
+  EXPECT_EQ(other.Rows(), (std::map<std::string, sqlite3_int64>{{"before", 1}}));
+
+  store.Flush();
+  EXPECT_EQ(store.pendingChanges(), 0u);
+  EXPECT_TRUE(store.lastError().empty());
+  EXPECT_EQ(other.Rows(), (std::map<std::string, sqlite3_int64>{{"during", 2}}));
+}
+
+// The process may not grow any file past the limit while it lives: a full disk, as the store sees it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(SqlitePrefsStorageTest, FullDiskMidCommitLeavesTheFileAsItWas) {
+  SqlitePrefsStorage store(file_);
+  store.SetInt("old", 1);
+  store.Flush();
+  const std::string padding(200, 'k');
+  for (int i = 0; i < 2000; ++i) store.SetInt(padding + std::to_string(i), i);  // some hundred pages
+  {
+    const FileSizeLimit limit(64 * 1024);
+    store.Flush();
+  }
+  EXPECT_EQ(store.pendingChanges(), 2000u);
+  EXPECT_FALSE(store.lastError().empty());
+  EXPECT_EQ(Db(file_).Rows(), (std::map<std::string, sqlite3_int64>{{"old", 1}}));
+
+  store.Flush();
+  EXPECT_EQ(store.pendingChanges(), 0u) << store.lastError();
+  EXPECT_EQ(Db(file_).Rows().size(), 2001u);
+}
+
+TEST_F(SqlitePrefsStorageTest, SkipsRowsThatHoldNoInt32) {
+  {
+    SqlitePrefsStorage store(file_);
+    store.SetInt("good", 5);
+  }
+  {
+    Db db(file_);
+    ASSERT_EQ(db.Exec("INSERT INTO prefs VALUES('big', 4294967296), ('small', -2147483649), ('text', 'five'),"
+                      " ('real', 1.5), ('blob', x'01')"),
+              SQLITE_OK);
+  }
+  SqlitePrefsStorage store(file_);
+  EXPECT_TRUE(store.persistent());
+  EXPECT_FALSE(store.movedAsideTo());
+  EXPECT_EQ(store.skippedRows(), 5u);
+  EXPECT_EQ(store.GetInt("good"), 5);
+  EXPECT_FALSE(store.HasKey("big"));
+  EXPECT_FALSE(store.HasKey("text"));
+  // Overwriting one replaces the bad row; the others stay in the file untouched.
+  store.SetInt("text", 1);
+  store.Flush();
+  EXPECT_EQ(Db(file_).Rows().size(), 6u);
+}
+
+struct BadFile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+std::string RealDatabaseBytes(const fs::path& scratch) {
+  {
+    SqlitePrefsStorage store(scratch);
+    for (int i = 0; i < 3000; ++i) store.SetInt("key number " + std::to_string(i), i);
+  }
+  return Bytes(scratch);
+}
+
+TEST_F(SqlitePrefsStorageTest, UnusableFileIsMovedAsideByteForByteAndTheStoreStartsEmpty) {
+  const std::vector<BadFile> cases = {
+      {"garbage", [](const fs::path& p) { WriteBytes(p, std::string(5000, '\x5a') + "not a database"); }},
+      {"garbage after a valid header", [](const fs::path& p) {
+         WriteBytes(p, std::string("SQLite format 3\0", 16) + std::string(8000, '\xff'));
+       }},
+      {"truncated real database", [](const fs::path& p) {
+         const std::string real = RealDatabaseBytes(p.string() + ".scratch");
+         ASSERT_GT(real.size(), 3u * 4096);
+         WriteBytes(p, real.substr(0, real.size() / 2));
+         fs::remove(p.string() + ".scratch");
+       }},
+      {"damaged page in a real database", [](const fs::path& p) {
+         std::string real = RealDatabaseBytes(p.string() + ".scratch");
+         for (size_t i = 2 * 4096; i < 3 * 4096; ++i) real[i] = '\x13';
+         WriteBytes(p, real);
+         fs::remove(p.string() + ".scratch");
+       }},
+      {"another program's database", [](const fs::path& p) {
+         Db db(p);
+         db.Exec("CREATE TABLE settings(name TEXT, value TEXT); INSERT INTO settings VALUES('a', 'b')");
+       }},
+      {"a newer schema version", [](const fs::path& p) {
+         Db db(p);
+         db.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+                 "PRAGMA user_version = 2");
+       }},
+      {"our version number on another table", [](const fs::path& p) {
+         Db db(p);
+         db.Exec("CREATE TABLE prefs(name TEXT, amount INTEGER); PRAGMA user_version = 1");
+       }},
+  };
+  const std::regex asideName(R"(prefs\.db\.corrupt-\d{8}-\d{6})");
+  for (const BadFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    c.make(file_);
+    const std::string original = Bytes(file_);
+    ASSERT_FALSE(original.empty());
+    {
+      SqlitePrefsStorage store(file_);
+      EXPECT_TRUE(store.persistent()) << store.lastError();
+      ASSERT_TRUE(store.movedAsideTo());
+      EXPECT_TRUE(std::regex_match(store.movedAsideTo()->filename().string(), asideName))
+          << *store.movedAsideTo();
+      EXPECT_TRUE(HasBytes(*store.movedAsideTo(), original));
+      EXPECT_FALSE(store.HasKey("key number 1"));
+      EXPECT_FALSE(store.lastError().empty());
+    }
+    ExpectUsable();
+  }
+}
+
+TEST_F(SqlitePrefsStorageTest, JournalFilesGoAsideWithTheirDatabase) {
+  WriteBytes(file_, std::string(4096, '\x01'));
+  WriteBytes(file_.string() + "-journal", "old journal");
+  WriteBytes(file_.string() + "-wal", "old wal");
+  WriteBytes(file_.string() + "-shm", "old shm");
+  {
+    SqlitePrefsStorage store(file_);
+    ASSERT_TRUE(store.movedAsideTo());
+    const std::string aside = store.movedAsideTo()->string();
+    EXPECT_EQ(Bytes(aside + "-journal"), "old journal");
+    EXPECT_EQ(Bytes(aside + "-wal"), "old wal");
+    EXPECT_EQ(Bytes(aside + "-shm"), "old shm");
+  }
+  ExpectUsable();
+}
+
+TEST_F(SqlitePrefsStorageTest, DamagedDatabaseKeepsItsWriteAheadLogAside) {
+  // The file holds most entries, the log the last commit before a crash; then the file gets damaged.
+  {
+    SqlitePrefsStorage store(file_);
+    for (int i = 0; i < 3000; ++i) store.SetInt("key number " + std::to_string(i), i);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* store = new SqlitePrefsStorage(file_);
+    store->SetInt("late", 1);
+    store->Flush();
+    ::_exit(0);
+  }
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  {
+    std::string damaged = Bytes(file_);
+    ASSERT_GT(damaged.size(), 8u * 4096);
+    for (size_t i = 2 * 4096; i < 6 * 4096; ++i) damaged[i] = '\x13';
+    WriteBytes(file_, damaged);
+  }
+  const std::string mainBytes = Bytes(file_);
+  const std::string walBytes = Bytes(file_.string() + "-wal");
+  ASSERT_GT(walBytes.size(), 4096u);
+
+  {
+    SqlitePrefsStorage store(file_);
+    ASSERT_TRUE(store.movedAsideTo());
+    EXPECT_TRUE(HasBytes(*store.movedAsideTo(), mainBytes));
+    EXPECT_TRUE(HasBytes(store.movedAsideTo()->string() + "-wal", walBytes));
+  }
+  ExpectUsable();
+}
+
+TEST_F(SqlitePrefsStorageTest, DirectoryInPlaceOfTheFileIsMovedAside) {
+  fs::create_directories(file_);
+  WriteBytes(file_ / "inside.txt", "keep me");
+  {
+    SqlitePrefsStorage store(file_);
+    EXPECT_TRUE(store.persistent()) << store.lastError();
+    ASSERT_TRUE(store.movedAsideTo());
+    EXPECT_EQ(Bytes(*store.movedAsideTo() / "inside.txt"), "keep me");
+  }
+  EXPECT_TRUE(fs::is_regular_file(file_));
+  ExpectUsable();
+}
+
+TEST_F(SqlitePrefsStorageTest, AnEarlierMovedAsideFileIsNeverReplaced) {
+  const auto when = std::chrono::sys_days{std::chrono::year{2024} / 3 / 9} + std::chrono::hours{7} +
+                    std::chrono::minutes{5} + std::chrono::seconds{2};
+  const std::string stamp = file_.string() + ".corrupt-20240309-070502";
+  WriteBytes(stamp, "first");
+  WriteBytes(stamp + "-1", "second");
+  WriteBytes(file_, "third");
+  WriteBytes(file_.string() + "-wal", "third's wal");
+
+  const auto moved = tg::MoveAside(file_, when);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->to, fs::path(stamp + "-2"));
+  EXPECT_TRUE(moved->complete);
+  EXPECT_EQ(Bytes(stamp), "first");
+  EXPECT_EQ(Bytes(stamp + "-1"), "second");
+  EXPECT_EQ(Bytes(stamp + "-2"), "third");
+  EXPECT_EQ(Bytes(stamp + "-2-wal"), "third's wal");
+  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_FALSE(fs::exists(file_.string() + "-wal"));
+}
+
+// Denies writing the directory for the scope, even to root (who ignores permission bits) by
+// acting as nobody for the time being. False from ok() when that cannot be arranged.
+class ReadOnlyDirectory {
+ public:
+  explicit ReadOnlyDirectory(const fs::path& dir) : dir_(dir) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    if (::geteuid() == 0) asNobody_ = ::seteuid(kNobody) == 0;
+    ok_ = ::faccessat(AT_FDCWD, dir_.c_str(), W_OK, AT_EACCESS) != 0;
+  }
+  ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+  ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+  ~ReadOnlyDirectory() {
+    [[maybe_unused]] const int rc = asNobody_ ? ::seteuid(0) : 0;
+    fs::permissions(dir_, fs::perms::owner_all);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  fs::path dir_;
+  bool asNobody_ = false;
+  bool ok_ = false;
+};
+
+TEST_F(SqlitePrefsStorageTest, ReadOnlyDirectoryFallsBackToMemory) {
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+  const fs::path sub = dir_ / "data";
+  fs::create_directories(sub);
+  const fs::path corrupt = sub / "corrupt.db";
+  WriteBytes(corrupt, "not a database at all, but it stays");
+  fs::permissions(corrupt, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  {
+    const ReadOnlyDirectory readOnly(sub);
+    if (!readOnly.ok()) GTEST_SKIP() << "cannot make a directory read-only here";
+
+    SqlitePrefsStorage missing(sub / "new.db");  // cannot be created
+    EXPECT_FALSE(missing.persistent());
+    SqlitePrefsStorage bad(corrupt);             // cannot be moved aside
+    EXPECT_FALSE(bad.persistent());
+    EXPECT_FALSE(bad.movedAsideTo());
+    for (SqlitePrefsStorage* store : {&missing, &bad}) {
+      store->SetInt("x", 3);
+      store->Flush();
+      EXPECT_EQ(store->GetInt("x"), 3);
+      EXPECT_EQ(store->pendingChanges(), 0u);
+    }
+  }
+  EXPECT_FALSE(fs::exists(sub / "new.db"));
+  EXPECT_EQ(Bytes(corrupt), "not a database at all, but it stays");
+}
+
+}  // namespace
