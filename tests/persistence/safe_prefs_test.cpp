@@ -170,6 +170,7 @@ TEST_F(SafePrefsTest, PlatformNeverSeesPlainKeysOrValues) {
 struct Tamper {
   const char* name;
   std::function<void(tg::MemoryPrefsStorage&)> edit;
+  friend void PrintTo(const Tamper& t, std::ostream* os) { *os << t.name; }
 };
 
 class SafePrefsTamperTest : public BoundPrefs, public ::testing::WithParamInterface<Tamper> {};

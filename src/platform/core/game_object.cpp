@@ -73,9 +73,10 @@ GameObject::GameObject(Scene& scene, std::string name)
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
+  // An object waiting to be destroyed takes its children with it.
   for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return !destroyed_;
+    if (!t->gameObject().activeSelf_ || t->gameObject().destroyed_) return false;
+  return true;
 }
 
 void GameObject::SetActive(bool active) {

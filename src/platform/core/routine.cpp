@@ -11,7 +11,7 @@ bool Ready(RoutineWait& w, const GameTime& now) {
   if (now.frameCount <= w.sinceFrame) return false;
   switch (w.kind) {
     case RoutineWait::Kind::Seconds: return now.time + kTimeEpsilon >= w.deadline;
-    case RoutineWait::Kind::Until: return !w.until || w.until();
+    case RoutineWait::Kind::Until: return !w.until || w.until(w.untilState);
     case RoutineWait::Kind::NextFrame:
     case RoutineWait::Kind::None: return true;
   }
@@ -56,13 +56,17 @@ void RoutineSet::Resume(size_t index, const GameTime& now) {
 }
 
 void RoutineSet::StopAll() {
-  for (Routine& r : routines_) {
+  // A local's destructor may stop or start routines of this set again: index loop, no compaction inside.
+  ++depth_;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    Routine& r = routines_[i];
     if (!r.valid()) continue;
     auto& p = r.handle().promise();
     p.cancelled = true;
     // A routine that is running right now (it stopped its own owner) ends when it next suspends.
-    if (!p.running) r.Reset();
+    if (!p.running) routines_[i].Reset();
   }
+  --depth_;
   Compact();
 }
 

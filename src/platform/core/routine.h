@@ -9,8 +9,9 @@
 // behaviour that started it and is destroyed (its locals' destructors run) when that behaviour's
 // object is deactivated or destroyed, or the scene is unloaded.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct RoutineWait {
   Kind kind = Kind::None;
   double seconds = 0.0;
   double deadline = 0.0;
-  std::function<bool()> until;
+  // Points into the awaiter, which stays in the routine's frame while it waits.
+  bool (*until)(void*) = nullptr;
+  void* untilState = nullptr;
   uint64_t sinceFrame = 0;
 };
 
@@ -60,8 +63,8 @@ class Routine {
   bool done() const { return !h_ || h_.done(); }
   Handle handle() const { return h_; }
   void Reset() {
-    if (h_) h_.destroy();
-    h_ = {};
+    // Cleared before the frame goes: a local's destructor may reach this routine again.
+    if (Handle h = std::exchange(h_, {})) h.destroy();
   }
 
  private:
@@ -73,26 +76,42 @@ struct WaitForSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = RoutineWait{RoutineWait::Kind::Seconds, seconds, 0.0, {}, 0};
+    h.promise().wait = RoutineWait{RoutineWait::Kind::Seconds, seconds, 0.0, nullptr, nullptr, 0};
   }
   void await_resume() const noexcept {}
 };
 
 // Waits until the predicate is true; it is checked once per frame.
+//
+//   co_await tg::WaitUntil{[&door] { return door.open; }};
+//
+// The awaiter lives in the routine's frame while it waits, so the wait only points at it. It must be
+// trivially destructible, because g++ 12 destroys temporaries of a co_await operand twice: a predicate
+// that owns memory (a std::function, captured strings) is named first and then held by reference.
+template <class Predicate>
 struct WaitUntil {
-  std::function<bool()> predicate;
+  Predicate predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) noexcept {
-    h.promise().wait = RoutineWait{RoutineWait::Kind::Until, 0.0, 0.0, std::move(predicate), 0};
+    static_assert(std::is_trivially_destructible_v<WaitUntil>,
+                  "name a predicate that owns memory before awaiting it: WaitUntil{named}");
+    h.promise().wait = RoutineWait{RoutineWait::Kind::Until, 0.0, 0.0, &Check, this, 0};
   }
   void await_resume() const noexcept {}
+
+ private:
+  static bool Check(void* self) { return static_cast<WaitUntil*>(self)->predicate(); }
 };
+template <class P>
+WaitUntil(P&) -> WaitUntil<P&>;
+template <class P>
+WaitUntil(P&&) -> WaitUntil<std::remove_cvref_t<P>>;
 
 // Waits for the next frame.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = RoutineWait{RoutineWait::Kind::NextFrame, 0.0, 0.0, {}, 0};
+    h.promise().wait = RoutineWait{RoutineWait::Kind::NextFrame, 0.0, 0.0, nullptr, nullptr, 0};
   }
   void await_resume() const noexcept {}
 };

@@ -34,8 +34,14 @@ std::vector<GameObject*> Scene::roots() const {
 
 GameObject* Scene::Find(std::string_view path) const {
   if (path.find('/') == std::string_view::npos) {
+    // Like a path lookup, a name lookup skips objects under one that waits to be destroyed.
+    auto doomed = [](const GameObject& o) {
+      for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (t->gameObject().destroyed_) return true;
+      return false;
+    };
     for (const auto& o : objects_)
-      if (o->name() == path && !o->destroyed_) return o.get();
+      if (o->name() == path && !doomed(*o)) return o.get();
     return nullptr;
   }
   const size_t slash = path.find('/');
@@ -66,8 +72,10 @@ GameObject* Scene::Find(std::string_view path) const {
 
 void Scene::Destroy(GameObject& object) {
   if (object.destroyed_) return;
-  if (object.activeInHierarchy()) object.NotifyActive(false);
+  // Marked first, so that what the notification sets off already sees the object as inactive.
+  const bool wasActive = object.activeInHierarchy();
   object.destroyed_ = true;
+  if (wasActive) object.NotifyActive(false);
   pendingDestroy_.push_back(&object);
 }
 

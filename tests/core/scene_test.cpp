@@ -1,0 +1,412 @@
+#include "platform/core/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/engine_fixture.h"
+#include "platform/core/engine.h"
+
+namespace tg::test {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float tol = 1e-4f) {
+  if (glm::length(actual - expected) <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != ("
+                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+class CoreObjects : public EngineFixture {};
+
+TEST_F(CoreObjects, StartRunsOnceBeforeTheFirstUpdate) {
+  const uint64_t first = frame() + 1;
+  Frames(3);
+  for (const char* path : {"Root", "Root/Child", "Other"}) {
+    SCOPED_TRACE(path);
+    const Probe& p = ProbeOf(path);
+    EXPECT_EQ(p.starts, 1);
+    EXPECT_EQ(p.startFrame, first);
+    EXPECT_EQ(p.updateFrames, (std::vector<uint64_t>{first, first + 1, first + 2}));
+    EXPECT_FALSE(p.updatedBeforeStart);
+  }
+}
+
+TEST_F(CoreObjects, InactiveObjectsGetNoHooksUntilTheyAreActive) {
+  struct Case {
+    const char* name;
+    std::function<void(bool)> set;  // false: make Root/Child unable to run, true: undo it
+  };
+  const Case cases[] = {
+      {"self inactive", [this](bool on) { Obj("Root/Child").SetActive(on); }},
+      {"parent inactive", [this](bool on) { Obj("Root").SetActive(on); }},
+      {"behaviour disabled", [this](bool on) { ProbeOf("Root/Child").enabled = on; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.scenes().Load(kSceneName);
+    Frames(1);
+    c.set(false);
+    Probe& p = ProbeOf("Root/Child");
+    Frames(3);
+    EXPECT_EQ(p.starts, 0);
+    EXPECT_EQ(p.updates, 0);
+
+    c.set(true);
+    Frames(1);
+    EXPECT_EQ(p.starts, 1);
+    EXPECT_EQ(p.startFrame, frame());
+    EXPECT_EQ(p.updates, 1);
+    EXPECT_FALSE(p.updatedBeforeStart);
+
+    // Hidden again and shown again: no second Start, no Update while hidden.
+    c.set(false);
+    Frames(2);
+    c.set(true);
+    Frames(1);
+    EXPECT_EQ(p.starts, 1);
+    EXPECT_EQ(p.updates, 2);
+  }
+}
+
+TEST_F(CoreObjects, AnObjectActivatedDuringUpdateStartsBeforeItsFirstUpdate) {
+  for (const char* activator : {"Root", "Other"}) {  // before and after the object in the frame's order
+    SCOPED_TRACE(activator);
+    engine.scenes().Load(kSceneName);
+    Frames(1);
+    GameObject& hidden = scene().CreateObject("Hidden");
+    Probe& p = hidden.AddComponent<Probe>();
+    hidden.SetActive(false);
+    Frames(2);
+    ProbeOf(activator).onUpdate = [&hidden](Probe& self) {
+      hidden.SetActive(true);
+      self.onUpdate = nullptr;
+    };
+    Frames(1);
+    const uint64_t activated = frame();
+    Frames(2);
+    EXPECT_EQ(p.starts, 1);
+    EXPECT_FALSE(p.updatedBeforeStart);
+    ASSERT_FALSE(p.updateFrames.empty());
+    EXPECT_EQ(p.startFrame, p.updateFrames.front());
+    EXPECT_LE(p.startFrame, activated + 1);
+  }
+}
+
+TEST_F(CoreObjects, ABehaviourAddedDuringUpdateStartsNextFrame) {
+  Frames(1);
+  Probe* added = nullptr;
+  ProbeOf("Root").onUpdate = [&](Probe& self) {
+    added = &Obj("Other").AddComponent<Probe>();
+    self.onUpdate = nullptr;
+  };
+  Frames(1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->starts, 0);
+  EXPECT_EQ(added->updates, 0);
+  Frames(1);
+  EXPECT_EQ(added->starts, 1);
+  EXPECT_EQ(added->startFrame, frame());
+  EXPECT_EQ(added->updateFrames, std::vector<uint64_t>{frame()});
+}
+
+TEST_F(CoreObjects, ABehaviourAddedDuringStartStartsInTheSameFrame) {
+  Frames(1);
+  Probe* added = nullptr;
+  Probe& first = scene().CreateObject("Late").AddComponent<Probe>();
+  first.onStart = [&](Probe& self) { added = &self.gameObject().AddComponent<Probe>(); };
+  Frames(1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->starts, 1);
+  EXPECT_EQ(added->startFrame, frame());
+  EXPECT_EQ(added->updates, 1);
+}
+
+TEST_F(CoreObjects, GetComponentFindsByType) {
+  GameObject& o = Obj("Other");
+  EXPECT_EQ(o.GetComponent<Behaviour>(), o.GetComponent<Probe>());
+  EXPECT_EQ(o.GetComponents<Probe>().size(), 1u);
+  o.AddComponent<Probe>();
+  EXPECT_EQ(o.GetComponents<Probe>().size(), 2u);
+  EXPECT_EQ(&o.GetComponent<Probe>()->gameObject(), &o);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+class CoreTransform : public EngineFixture {};
+
+std::vector<std::string> ChildNames(const Transform& t) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < t.childCount(); ++i) out.push_back(t.GetChild(i).gameObject().name());
+  return out;
+}
+
+TEST_F(CoreTransform, ChildrenKeepTheirOrderAndMoveWithSetParent) {
+  Transform& root = Obj("Root").transform();
+  Transform& other = Obj("Other").transform();
+  GameObject& a = scene().CreateObject("A", &Obj("Root"));
+  GameObject& b = scene().CreateObject("B", &Obj("Root"));
+  GameObject& c = scene().CreateObject("C", &Obj("Root"));
+  EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Child", "A", "B", "C"}));
+  EXPECT_EQ(&root.GetChild(2), &b.transform());
+  EXPECT_THROW(root.GetChild(4), std::out_of_range);
+
+  c.transform().localPosition = Vec3(1, 2, 3);
+  c.transform().SetParent(&other);
+  b.transform().SetParent(&other);
+  EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Child", "A"}));
+  EXPECT_EQ(ChildNames(other), (std::vector<std::string>{"C", "B"}));  // appended
+  EXPECT_EQ(c.transform().parent(), &other);
+  EXPECT_TRUE(Near(c.transform().localPosition, Vec3(1, 2, 3)));  // local values are kept
+
+  a.transform().SetParent(nullptr);
+  EXPECT_EQ(a.transform().parent(), nullptr);
+  const std::vector<GameObject*> roots = scene().roots();
+  EXPECT_NE(std::find(roots.begin(), roots.end(), &a), roots.end());
+  EXPECT_EQ(ChildNames(root), std::vector<std::string>{"Child"});
+}
+
+TEST_F(CoreTransform, SetParentRefusesCycles) {
+  Transform& root = Obj("Root").transform();
+  Transform& child = Obj("Root/Child").transform();
+  GameObject& leaf = scene().CreateObject("Leaf", &Obj("Root/Child"));
+  root.SetParent(&leaf.transform());
+  root.SetParent(&child);
+  root.SetParent(&root);
+  EXPECT_EQ(root.parent(), nullptr);
+  EXPECT_EQ(child.parent(), &root);
+  EXPECT_EQ(ChildNames(leaf.transform()), std::vector<std::string>{});
+}
+
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+
+struct WorldCase {
+  const char* name;
+  Pose parent;
+  Vec3 childLocal;
+  Vec3 expectedWorld;
+};
+
+const WorldCase kWorldCases[] = {
+    {"turned and scaled",
+     {Vec3(10, 0, 0), glm::angleAxis(kPi / 2, Vec3(0, 1, 0)), Vec3(2.0f)},
+     Vec3(1, 0, 0),
+     Vec3(10, 0, -2)},
+    {"non-uniform scale", {Vec3(0, 1, 0), Quat(1, 0, 0, 0), Vec3(1, 2, 3)}, Vec3(1, 1, 1), Vec3(1, 3, 3)},
+    {"half turn about z", {Vec3(0.0f), glm::angleAxis(kPi, Vec3(0, 0, 1)), Vec3(1.0f)}, Vec3(1, 2, 0), Vec3(-1, -2, 0)},
+    {"all three",
+     {Vec3(-5, 2, 7), glm::angleAxis(-kPi / 2, Vec3(1, 0, 0)), Vec3(3, 1, 1)},
+     Vec3(1, 0, 1),
+     Vec3(-2, 3, 7)},
+};
+
+void Apply(Transform& t, const Pose& p) {
+  t.localPosition = p.position;
+  t.localRotation = p.rotation;
+  t.localScale = p.scale;
+}
+
+TEST_F(CoreTransform, WorldPositionGoesThroughTheParent) {
+  for (const WorldCase& c : kWorldCases) {
+    SCOPED_TRACE(c.name);
+    Apply(Obj("Root").transform(), c.parent);
+    Transform& child = Obj("Root/Child").transform();
+    child.localPosition = c.childLocal;
+    EXPECT_TRUE(Near(child.position(), c.expectedWorld));
+  }
+}
+
+TEST_F(CoreTransform, WorldPositionGoesThroughEveryAncestor) {
+  Apply(Obj("Root").transform(), kWorldCases[0].parent);
+  Obj("Root/Child").transform().localPosition = Vec3(1, 0, 0);
+  GameObject& leaf = scene().CreateObject("Leaf", &Obj("Root/Child"));
+  leaf.transform().localPosition = Vec3(0, 0, 1);
+  // In Root's space the leaf is at (1, 0, 1): scaled to (2, 0, 2), turned to (2, 0, -2), moved by (10, 0, 0).
+  EXPECT_TRUE(Near(leaf.transform().position(), Vec3(12, 0, -2)));
+  EXPECT_TRUE(Near(leaf.transform().forward(), Vec3(1, 0, 0)));
+}
+
+TEST_F(CoreTransform, SetPositionTakesWorldCoordinates) {
+  for (const WorldCase& c : kWorldCases) {
+    SCOPED_TRACE(c.name);
+    Apply(Obj("Root").transform(), c.parent);
+    Transform& child = Obj("Root/Child").transform();
+    child.SetPosition(c.expectedWorld);
+    EXPECT_TRUE(Near(child.localPosition, c.childLocal));
+    child.SetPosition(Vec3(4, -3, 9));
+    EXPECT_TRUE(Near(child.position(), Vec3(4, -3, 9)));
+  }
+  Transform& root = Obj("Other").transform();
+  root.SetPosition(Vec3(1, 2, 3));
+  EXPECT_TRUE(Near(root.localPosition, Vec3(1, 2, 3)));
+}
+
+TEST_F(CoreTransform, SetRotationTakesWorldRotation) {
+  Apply(Obj("Root").transform(), kWorldCases[3].parent);
+  Transform& child = Obj("Root/Child").transform();
+  const Quat world = glm::angleAxis(0.7f, glm::normalize(Vec3(1, 2, -1)));
+  child.SetRotation(world);
+  EXPECT_TRUE(Near(child.rotation() * Vec3(0, 0, 1), world * Vec3(0, 0, 1)));
+  EXPECT_TRUE(Near(child.rotation() * Vec3(1, 0, 0), world * Vec3(1, 0, 0)));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+class CoreScene : public EngineFixture {};
+
+TEST_F(CoreScene, FindByPathOrByName) {
+  GameObject& leaf = scene().CreateObject("Leaf", &Obj("Root/Child"));
+  GameObject& dup1 = scene().CreateObject("Dup");
+  scene().CreateObject("Dup", &Obj("Other"));
+  struct Case {
+    const char* query;
+    GameObject* expected;
+  };
+  const Case cases[] = {
+      {"Root", &Obj("Root")},
+      {"Root/Child", &Obj("Root/Child")},
+      {"Root/Child/Leaf", &leaf},
+      {"Child", &Obj("Root/Child")},  // a single name is looked up anywhere
+      {"Leaf", &leaf},
+      {"Dup", &dup1},  // the first created
+      {"Other/Dup", scene().objects().back().get()},
+      {"Root/Nope", nullptr},
+      {"Nope/Child", nullptr},
+      {"Child/Leaf", nullptr},  // a path starts at a root
+      {"Root/Leaf", nullptr},   // and names every level
+      {"Root/Child/Leaf/More", nullptr},
+      {"Nope", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scene().Find(c.query), c.expected) << c.query;
+}
+
+TEST_F(CoreScene, DestroyRemovesTheObjectAndItsChildrenAtTheEndOfTheFrame) {
+  GameObject& root = Obj("Root");
+  GameObject& child = Obj("Root/Child");
+  const size_t objects = scene().objects().size();
+  const int destroyedBefore = Probe::destroyed;
+  scene().Destroy(root);
+  scene().Destroy(root);  // twice is harmless
+
+  // Until the frame ends the objects are still there, but out of the game.
+  EXPECT_EQ(scene().objects().size(), objects);
+  EXPECT_EQ(root.name(), "Root");
+  EXPECT_FALSE(root.activeInHierarchy());
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_EQ(Probe::destroyed, destroyedBefore);
+  for (const char* q : {"Root", "Root/Child", "Child"}) EXPECT_EQ(scene().Find(q), nullptr) << q;
+
+  Frames(1);
+  EXPECT_EQ(scene().objects().size(), objects - 2);
+  EXPECT_EQ(Probe::destroyed, destroyedBefore + 2);
+  EXPECT_EQ(scene().roots(), std::vector<GameObject*>{&Obj("Other")});
+}
+
+TEST_F(CoreScene, DestroyingAChildLeavesTheParent) {
+  scene().Destroy(Obj("Root/Child"));
+  Frames(1);
+  EXPECT_EQ(Obj("Root").transform().childCount(), 0u);
+  EXPECT_EQ(scene().Find("Child"), nullptr);
+  Frames(1);
+  EXPECT_EQ(ProbeOf("Root").updates, 2);
+}
+
+TEST_F(CoreScene, ObjectsDestroyedDuringUpdateGetNoMoreHooks) {
+  Frames(1);
+  Probe& leaf = scene().CreateObject("Leaf", &Obj("Root")).AddComponent<Probe>();  // after Other in the order
+  Frames(1);
+  ASSERT_EQ(leaf.updates, 1);
+  bool leafUpdatedAfter = false;
+  ProbeOf("Other").onUpdate = [&](Probe& self) {
+    scene().Destroy(Obj("Root"));
+    leaf.onUpdate = [&](Probe&) { leafUpdatedAfter = true; };
+    self.onUpdate = nullptr;
+  };
+  const int destroyedBefore = Probe::destroyed;
+  Frames(1);
+  EXPECT_FALSE(leafUpdatedAfter) << "a child of a destroyed object was updated after the Destroy";
+  EXPECT_EQ(Probe::destroyed, destroyedBefore + 3);  // Root, Child, Leaf
+  EXPECT_EQ(scene().Find("Leaf"), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+class CoreSceneManager : public EngineFixture {};
+
+TEST_F(CoreSceneManager, LoadWaitsForTheEndOfTheFrame) {
+  Frames(1);
+  const int builtBefore = builds;
+  const int loadsBefore = engine.scenes().loadsDone();
+  Probe& other = ProbeOf("Other");
+  bool pendingDuringFrame = false;
+  bool oldSceneUpdated = false;
+  ProbeOf("Root").onUpdate = [&](Probe&) {
+    engine.scenes().Load(kSceneName);
+    pendingDuringFrame = engine.scenes().loadPending();
+  };
+  other.onUpdate = [&](Probe&) { oldSceneUpdated = true; };  // later in the same frame
+  Frames(1);
+  EXPECT_TRUE(pendingDuringFrame);
+  EXPECT_TRUE(oldSceneUpdated);
+  EXPECT_FALSE(engine.scenes().loadPending());
+  EXPECT_EQ(builds, builtBefore + 1);
+  EXPECT_EQ(engine.scenes().loadsDone(), loadsBefore + 1);
+  EXPECT_EQ(ProbeOf("Other").starts, 0);  // built at the end of the frame: started in the next one
+  Frames(1);
+  EXPECT_EQ(ProbeOf("Other").starts, 1);
+}
+
+TEST_F(CoreSceneManager, AReloadRebuildsTheSceneFromItsBuilder) {
+  Frames(2);
+  const int builtBefore = builds;
+  const int destroyedBefore = Probe::destroyed;
+  const uint64_t frameBefore = frame();
+  scene().Destroy(Obj("Other"));
+  scene().CreateObject("Extra");
+  Obj("Root").transform().localPosition = Vec3(5, 5, 5);
+  Obj("Root/Child").SetActive(false);
+  Frames(1);
+
+  engine.scenes().Load(kSceneName);
+  EXPECT_NE(scene().Find("Extra"), nullptr);  // nothing happens before the frame ends
+  Frames(1);
+  EXPECT_EQ(builds, builtBefore + 1);  // process state outside the scene survives the reload
+  EXPECT_EQ(Probe::destroyed, destroyedBefore + 3);
+  EXPECT_EQ(scene().Find("Extra"), nullptr);
+  EXPECT_NE(scene().Find("Other"), nullptr);
+  EXPECT_TRUE(Obj("Root/Child").activeInHierarchy());
+  EXPECT_TRUE(Near(Obj("Root").transform().position(), Vec3(0.0f)));
+  EXPECT_EQ(scene().objects().size(), 3u);
+  EXPECT_EQ(frame(), frameBefore + 2);  // game time goes on
+}
+
+TEST_F(CoreSceneManager, AnUnknownSceneThrowsAndChangesNothing) {
+  engine.scenes().Register("Second", [](Scene& s) { s.CreateObject("Solo"); });
+  EXPECT_THROW(engine.scenes().Load("Nope"), std::invalid_argument);
+  EXPECT_THROW(engine.scenes().Load(""), std::invalid_argument);
+  EXPECT_FALSE(engine.scenes().loadPending());
+  const int builtBefore = builds;
+  Frames(1);
+  EXPECT_EQ(builds, builtBefore);
+  EXPECT_NE(scene().Find("Root"), nullptr);
+
+  // A load asked for earlier in the frame is not lost by a failed one.
+  engine.scenes().Load("Second");
+  EXPECT_THROW(engine.scenes().Load("Nope"), std::invalid_argument);
+  Frames(1);
+  EXPECT_EQ(scene().name(), "Second");
+  EXPECT_NE(scene().Find("Solo"), nullptr);
+  EXPECT_EQ(scene().Find("Root"), nullptr);
+}
+
+}  // namespace
+}  // namespace tg::test
