@@ -1,0 +1,190 @@
+#include "platform/nav/nav_mesh.h"
+
+#include <cfloat>
+#include <cmath>
+#include <exception>
+
+#include "platform/nav/nav_mesh_builder.h"
+
+namespace tg {
+namespace {
+
+// Search nodes of one path query: enough for any way across a city.
+constexpr int kMaxSearchNodes = 4096;
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 512;
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The polygon point nearest in real distance among every polygon in a box around the centre.
+// On a polygon Detour gives the point straight below or above; off it, the nearest border point.
+class NearestPoint : public dtPolyQuery {
+ public:
+  NearestPoint(const dtNavMeshQuery& query, const Vec3& center) : query_(query), center_(center) {}
+
+  void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+    for (int i = 0; i < count; ++i) {
+      float closest[3];
+      if (dtStatusFailed(query_.closestPointOnPoly(refs[i], ToDetour(center_), closest, nullptr))) continue;
+      const Vec3 p = FromDetour(closest);
+      const Vec3 d = p - center_;
+      const float d2 = glm::dot(d, d);
+      if (d2 < bestSquared_) {
+        bestSquared_ = d2;
+        best_ = p;
+        ref_ = refs[i];
+      }
+    }
+  }
+
+  dtPolyRef ref() const { return ref_; }
+  const Vec3& point() const { return best_; }
+  float squaredDistance() const { return bestSquared_; }
+
+ private:
+  const dtNavMeshQuery& query_;
+  Vec3 center_;
+  Vec3 best_{0.0f};
+  float bestSquared_ = FLT_MAX;
+  dtPolyRef ref_ = 0;
+};
+
+}  // namespace
+
+struct NavMesh::Impl {
+  NavMeshSettings settings;
+  std::string error;
+  DetourMeshPtr mesh;
+  DetourQueryPtr query;
+  dtQueryFilter filter;
+  int tiles = 0;
+  int polygons = 0;
+  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+
+  static constexpr float kProbeMargin = 1000.0f;
+
+  struct Located {
+    dtPolyRef ref = 0;
+    Vec3 point{0.0f};
+    float distance = 0.0f;
+  };
+
+  // The nearest mesh point within radius, or ref 0.
+  Located Nearest(const Vec3& point, float radius) const {
+    if (!query || !Finite(point) || std::isnan(radius) || radius < 0.0f) return {};
+    // Only the part of the box over the mesh: far points and huge radii stay cheap.
+    const Vec3 lo = glm::max(point - Vec3(radius), boundsMin);
+    const Vec3 hi = glm::min(point + Vec3(radius), boundsMax);
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return {};
+    const Vec3 center = (lo + hi) * 0.5f;
+    const Vec3 extents = (hi - lo) * 0.5f;
+    // Detour's point-on-polygon maths breaks down (and reads out of bounds) at huge coordinates;
+    // a point pulled in to a sane distance of the mesh lands on practically the same border.
+    const Vec3 probe = glm::clamp(point, boundsMin - Vec3(kProbeMargin), boundsMax + Vec3(kProbeMargin));
+    NearestPoint nearest(*query, probe);
+    if (dtStatusFailed(query->queryPolygons(ToDetour(center), ToDetour(extents), &filter, &nearest))) return {};
+    if (nearest.ref() == 0) return {};
+    const glm::dvec3 gap = glm::dvec3(nearest.point()) - glm::dvec3(point);
+    const double distance = glm::length(gap);
+    if (distance > static_cast<double>(radius)) return {};
+    return {nearest.ref(), nearest.point(), static_cast<float>(distance)};
+  }
+};
+
+NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMeshSettings& settings) {
+  auto impl = std::make_unique<Impl>();
+  impl->settings = settings;
+  try {
+    DetourBuild build = BuildDetourMesh(geometry, settings);
+    impl->error = std::move(build.error);
+    if (build.mesh) {
+      DetourQueryPtr query(dtAllocNavMeshQuery());
+      if (query && dtStatusSucceed(query->init(build.mesh.get(), kMaxSearchNodes))) {
+        impl->mesh = std::move(build.mesh);
+        impl->query = std::move(query);
+        impl->tiles = build.tiles;
+        impl->polygons = build.polygons;
+        impl->boundsMin = build.boundsMin;
+        impl->boundsMax = build.boundsMax;
+      } else {
+        impl->error = "detour: query could not be made";
+      }
+    }
+  } catch (const std::exception& e) {
+    impl->mesh.reset();
+    impl->query.reset();
+    impl->error = e.what();
+  }
+  return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+bool NavMesh::empty() const { return !impl_->query; }
+const std::string& NavMesh::buildError() const { return impl_->error; }
+const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
+int NavMesh::tileCount() const { return impl_->tiles; }
+int NavMesh::polygonCount() const { return impl_->polygons; }
+
+bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavHit& hit) const {
+  hit = {};
+  const Impl::Located at = impl_->Nearest(point, maxDistance);
+  if (at.ref == 0) return false;
+  hit = {at.point, at.distance, true};
+  return true;
+}
+
+std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
+  const float snap = impl_->settings.agentHeight;
+  const Impl::Located start = impl_->Nearest(from, snap);
+  const Impl::Located end = impl_->Nearest(to, snap);
+  if (start.ref == 0 || end.ref == 0) return {};
+
+  dtNavMeshQuery& query = *impl_->query;
+  std::vector<dtPolyRef> polys(kMaxPathPolys);
+  int polyCount = 0;
+  if (dtStatusFailed(query.findPath(start.ref, end.ref, ToDetour(start.point), ToDetour(end.point),
+                                    &impl_->filter, polys.data(), &polyCount, kMaxPathPolys)) ||
+      polyCount == 0)
+    return {};
+  // On a partial way Detour clamps the goal to the last polygon reached.
+  std::vector<float> corners(static_cast<size_t>(kMaxCorners) * 3);
+  int cornerCount = 0;
+  if (dtStatusFailed(query.findStraightPath(ToDetour(start.point), ToDetour(end.point), polys.data(), polyCount,
+                                            corners.data(), nullptr, nullptr, &cornerCount, kMaxCorners)))
+    return {};
+  std::vector<Vec3> path;
+  path.reserve(static_cast<size_t>(cornerCount));
+  for (int i = 0; i < cornerCount; ++i) path.push_back(FromDetour(&corners[static_cast<size_t>(i) * 3]));
+  return path;
+}
+
+bool NavMesh::Raycast(const Vec3& from, const Vec3& to, NavHit& hit) const {
+  hit = {};
+  const Impl::Located start = impl_->Nearest(from, impl_->settings.agentHeight);
+  if (start.ref == 0 || !Finite(to)) return false;
+
+  dtNavMeshQuery& query = *impl_->query;
+  std::vector<dtPolyRef> polys(kMaxPathPolys);
+  int polyCount = 0;
+  float t = 0.0f;
+  float normal[3];
+  if (dtStatusFailed(query.raycast(start.ref, ToDetour(start.point), ToDetour(to), &impl_->filter, &t, normal,
+                                   polys.data(), &polyCount, kMaxPathPolys)) ||
+      polyCount == 0)
+    return false;
+  if (t == FLT_MAX) return false;  // reached to
+  // The walk is flat; the stop takes the height of the polygon it ended in.
+  const Vec3 flatStop = start.point + (to - start.point) * t;
+  Vec3 stop = flatStop;
+  query.closestPointOnPoly(polys[static_cast<size_t>(polyCount - 1)], ToDetour(flatStop), &stop.x, nullptr);
+  hit = {stop, glm::distance(start.point, stop), true};
+  return true;
+}
+
+dtNavMesh* NavMeshAccess::Mesh(const NavMesh& mesh) { return mesh.impl_->mesh.get(); }
+dtNavMeshQuery* NavMeshAccess::Query(const NavMesh& mesh) { return mesh.impl_->query.get(); }
+const dtQueryFilter& NavMeshAccess::Filter(const NavMesh& mesh) { return mesh.impl_->filter; }
+
+}  // namespace tg
