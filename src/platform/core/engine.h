@@ -30,6 +30,7 @@ class HttpClient;
 class Browser;
 class AdsSdk;
 class AudioBackend;
+class Haptics;
 
 // The outside world. Not owned; each may be null where a run needs none.
 struct Services {
@@ -38,6 +39,7 @@ struct Services {
   Browser* browser = nullptr;
   AdsSdk* ads = nullptr;
   AudioBackend* audio = nullptr;
+  Haptics* haptics = nullptr;
 };
 
 enum class FramePhase { Input, Navigation, Physics, Render, Count };

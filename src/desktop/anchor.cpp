@@ -1,1 +1,0 @@
-void tagalong_desktop_anchor() {}
