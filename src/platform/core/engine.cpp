@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/anim/animator.h"
 #include "platform/anim/clip_player.h"
@@ -73,6 +74,7 @@ void Engine::RunBehaviours() {
 }
 
 void Engine::RunFrame(float dt) {
+  inFrame_ = true;
   time_.deltaTime = dt;
   time_.time += dt;
   ++time_.frameCount;
@@ -104,6 +106,8 @@ void Engine::RunFrame(float dt) {
   Guard([this] { scenes_.ApplyPendingLoad(*this); });
 
   if (services_.prefs) Guard([this] { services_.prefs->Flush(); });  // 9
+  inFrame_ = false;
+  if (std::exchange(shutdownPending_, false)) Shutdown();
 }
 
 void Engine::RunFrames(int frames, float dt) {
@@ -119,6 +123,11 @@ int Engine::RunUntil(const std::function<bool()>& done, float dt, int maxFrames)
 }
 
 void Engine::Shutdown() {
+  if (inFrame_) {
+    shutdownPending_ = true;
+    return;
+  }
+  shutDown_ = true;
   scenes_.Unload();
   if (services_.prefs) services_.prefs->Flush();
 }

@@ -73,8 +73,10 @@ class Engine {
   void RunFrames(int frames, float dt);
   // Runs frames until done() holds after a frame; the frames run, or -1 if maxFrames passed first.
   int RunUntil(const std::function<bool()>& done, float dt, int maxFrames);
-  // Ends the scene and makes stored progress durable.
+  // Ends the scene and makes stored progress durable. Called from inside a frame (a behaviour
+  // quitting the game), it takes effect at the end of that frame, so nothing running is freed.
   void Shutdown();
+  bool shutDown() const { return shutDown_; }
 
   // Runs fn; an exception ends only fn, is counted and kept for diagnostics, never reaches the loop.
   void Guard(const std::function<void()>& fn);
@@ -96,6 +98,9 @@ class Engine {
   std::string lastFailure_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
+  bool inFrame_ = false;
+  bool shutdownPending_ = false;
+  bool shutDown_ = false;
 };
 
 }  // namespace tg
