@@ -37,6 +37,7 @@ class MeshRenderer : public Component {
  public:
   MeshRef mesh;
   MaterialRef material;  // may be replaced at run time
+  Vec4 tint{1.0f};       // per-object colour on top of the material's; instanced draws keep it
 
  protected:
   void OnAdded() override;
