@@ -50,6 +50,71 @@ class ButtonsScripts : public tg::Behaviour {
   tg::GameObject* Cam = nullptr;
   std::vector<tg::AudioClipRef> ListOfCovers;
 
+  // Scene references: the game.
+  std::vector<tg::GameObject*> zorvan;  // avatars by look index
+  tg::GameObject* ModePanel = nullptr;
+  tg::GameObject* MenuPanel = nullptr;
+  tg::GameObject* GamePanel = nullptr;
+  tg::GameObject* LosePanel = nullptr;
+  tg::GameObject* Joystick = nullptr;
+  tg::GameObject* PlayButton = nullptr;
+  tg::Text* TimerText = nullptr;
+  tg::Image* TimerImage = nullptr;
+  tg::Text* InGameMoney = nullptr;
+  tg::Image* InGameMoneyCounterImage = nullptr;
+  tg::Text* EarningsPerGameWithoutMultiply = nullptr;
+  tg::Text* EarningsPerGameWithMultiply = nullptr;
+  std::vector<tg::GameObject*> RectorsBonus;
+  std::vector<tg::GameObject*> MastersBonus;
+  tg::GameObject* SulkaBonusObj = nullptr;
+  tg::GameObject* ZemblaxoBonusObj = nullptr;
+  tg::GameObject* Kresh1obj = nullptr;
+  tg::GameObject* Kresh2obj = nullptr;
+  tg::GameObject* Kresh1Bonus = nullptr;  // children 0..15: the progress cells
+  tg::Text* WheelPercentage = nullptr;
+  tg::GameObject* VideoButtonForWheel = nullptr;
+  tg::GameObject* WheelNoInternetConnection = nullptr;
+  float TimeForGame = 0.0f;
+  bool SetWheelBlockPanel = false;
+
+  // Scene references: menu panels and settings.
+  tg::GameObject* ShopPanel = nullptr;
+  tg::GameObject* UniversalMenuPanel = nullptr;
+  std::vector<tg::GameObject*> UniversalPanelPanels;  // settings, money bonus, money-bonus info, our games
+  std::vector<tg::GameObject*> MusicSettings;
+  std::vector<tg::GameObject*> VibrationSetting;
+  tg::Text* MoneyBonusInfoText = nullptr;
+
+  // Scene references: the shop screen.
+  tg::Text* MenuMoney = nullptr;
+  tg::Image* MenuBalance = nullptr;
+  tg::Text* CostOfTime = nullptr;
+  tg::Text* CostOfMultiply = nullptr;
+  tg::Text* AmountOfTimeBonus = nullptr;
+  tg::Text* AmountOfMultiplyBonus = nullptr;
+  std::vector<tg::Image*> CoinAndClock;                     // 0 multiplier, 1 time
+  std::vector<tg::GameObject*> UParrows;                    // 0 multiplier, 1 time
+  std::vector<tg::GameObject*> MultiplyAndTimeBoostsPanels;  // each carries its upgrade's button
+  tg::Text* ShopMoney = nullptr;
+  std::vector<tg::GameObject*> ShopOfPerformancesButtons;  // look cards: buy, wear, worn marker
+  std::vector<tg::GameObject*> ShopOfBonusesButtons;       // bonus cards: buy, owned marker
+  tg::Text* CautionText = nullptr;
+  tg::GameObject* CautionTape = nullptr;
+  tg::GameObject* SecondModeButton = nullptr;
+  tg::GameObject* Kresh2BonusPanel = nullptr;
+
+  // Scene references: rewards.
+  tg::GameObject* ButtonOfMultiplyBalance = nullptr;
+  tg::GameObject* WheelSpinPanel = nullptr;
+  tg::GameObject* GetWinningPanel = nullptr;
+  std::vector<tg::GameObject*> WinningPanelItems;  // one prize picture per wheel outcome
+  int32_t WhichReward = 0;
+  bool MultiplyAlreadyWas = false;
+  int32_t lucky = 0;
+
+  // Encounters.
+  int32_t ForActivateKreshBonus = 0;
+
   // Ad slots.
   std::shared_ptr<tg::InterstitialAd> interstitial;
   std::shared_ptr<tg::RewardedAd> rewardedAd;
@@ -71,6 +136,24 @@ class ButtonsScripts : public tg::Behaviour {
   // Money-bonus buttons: 0 not yet due, 1 ready (with its amount), 2 due but no video loaded.
   void ShowMoneyBonusButton(int state);
 
+  // Menu panels, settings and links.
+  void OpenModePanel();
+  void CloseModePanel();
+  void OpenShop();
+  void OpenPerformances();
+  void OpenBonuses();
+  void CloseShop();
+  void OpenSettingsPanel();
+  void OpenMoneyBonusPanel();
+  void OpenMoneyBonusInfoPanel();
+  void OpenOurGames();
+  void CloseUniversalMenuPanel();
+  void MusicSettingsButton(int32_t mode);
+  void VibratoinSettingsButton(int32_t mode);
+  void OpenPirrup();
+  void OpenTavreen();
+  void OpenVkGroup();
+
   // Shop screen.
   void UpdateBalance();
 
@@ -79,6 +162,9 @@ class ButtonsScripts : public tg::Behaviour {
  private:
   void BuildMenu();
   tg::ClipPlayer& clips() const;
+  void OpenInBrowser(const std::string& url);
+  void ShowUniversalPage(size_t page);
+  void RefreshMusicDisplay();
 
   GameSettings settings_;
 };

@@ -49,8 +49,10 @@ void ButtonsScripts::AcceptPolicy() {
   engine().scenes().Load(kCityScene);
 }
 
-void ButtonsScripts::PolicyButton() {
-  if (tg::Browser* browser = engine().services().browser) browser->Open(settings_.privacyPolicyUrl);
+void ButtonsScripts::PolicyButton() { OpenInBrowser(settings_.privacyPolicyUrl); }
+
+void ButtonsScripts::OpenInBrowser(const std::string& url) {
+  if (tg::Browser* browser = engine().services().browser) browser->Open(url);
 }
 
 tg::Routine ButtonsScripts::GetRequest(std::string url) {

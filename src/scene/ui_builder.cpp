@@ -15,9 +15,10 @@ tg::GameObject& UiBuilder::Node(const std::string& name, tg::GameObject* parent,
 }
 
 tg::Image& UiBuilder::Panel(const std::string& name, tg::GameObject* parent, const Rect& rect, tg::Vec4 color,
-                            bool active) {
+                            bool active, const char* sprite) {
   auto& image = Node(name, parent, rect, active).AddComponent<tg::Image>();
   image.color = color;
+  image.sprite = sprite;
   return image;
 }
 
@@ -31,9 +32,9 @@ tg::Text& UiBuilder::Label(const std::string& name, tg::GameObject* parent, cons
 }
 
 tg::Button& UiBuilder::ButtonWithLabel(const std::string& name, tg::GameObject* parent, const Rect& rect,
-                                       const std::string& label, tg::Vec4 color, bool active) {
+                                       const std::string& label, tg::Vec4 color, bool active, float fontSize) {
   tg::Image& background = Panel(name, parent, rect, color, active);
-  Label("Text", &background.gameObject(), Rect::Fill(), label, 52.0f);
+  Label("Text", &background.gameObject(), Rect::Fill(), label, fontSize);
   return background.gameObject().AddComponent<tg::Button>();
 }
 

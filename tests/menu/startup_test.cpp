@@ -153,17 +153,19 @@ TEST_F(Startup, WheelProgressByCounter) {
   }
 }
 
+// The badges sit in the in-game display, which the menu hides: their own flag is what start-up sets.
 TEST_F(Startup, PrizeBadgesShowPendingPrizesOnly) {
   MenuLoad();
-  EXPECT_FALSE(Shown(&controller().MoneyBonusPanel->gameObject()));
+  EXPECT_FALSE(controller().MoneyBonusPanel->gameObject().activeSelf());
+  EXPECT_FALSE(controller().TimerBonusPanel->gameObject().activeSelf());
   EXPECT_EQ(controller().AmountOfAdditionalMultiplyBonus->text, "X1");  // the scene's text, untouched
   EXPECT_EQ(controller().AmountOfAdditionalTimeBonus->text, "+0");
 
   ButtonsScripts::AdditionalMultiply = 3;
   ButtonsScripts::AdditionalTime = 15;
   MenuLoad();
-  EXPECT_TRUE(Shown(&controller().MoneyBonusPanel->gameObject()));
-  EXPECT_TRUE(Shown(&controller().TimerBonusPanel->gameObject()));
+  EXPECT_TRUE(controller().MoneyBonusPanel->gameObject().activeSelf());
+  EXPECT_TRUE(controller().TimerBonusPanel->gameObject().activeSelf());
   EXPECT_EQ(controller().AmountOfAdditionalMultiplyBonus->text, "X3");
   EXPECT_EQ(controller().AmountOfAdditionalTimeBonus->text, "+15");
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The game's canvas, built in code. Each part fills the controller's references to what it builds.
+// Later siblings draw over earlier ones, so the parts are built bottom layer first.
+#include "platform/anim/clip_player.h"
+#include "scene/ui_builder.h"
+
+namespace tagalong {
+
+class ButtonsScripts;
+
+// When the countdown clip "321" says go and the game starts.
+inline constexpr float kCountdownStart = 3.0f;
+
+void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+void BuildGameCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+// The clips the controller plays by name, on its own clip player.
+void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& clips);
+
+}  // namespace tagalong

@@ -1,0 +1,93 @@
+// The clips the controller plays by name. Operations they call are bound with the buttons.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "menu/buttons_scripts.h"
+#include "menu/scene_refs.h"
+#include "platform/core/scene.h"
+#include "scene/canvas.h"
+#include "scene/clip_tracks.h"
+
+namespace tagalong {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+tg::GameObject* Child(tg::Scene& scene, const char* path) { return &Required(scene.Find(path), path); }
+
+tg::Clip Spinner(tg::Scene& scene) {
+  tg::Clip spin{"LoadingPanelAnimation", 1.2f, /*loop=*/true, {}, {}};
+  tg::Transform* t = &Child(scene, "Canvas/LoadingPanel/Spinner")->transform();
+  spin.tracks.push_back([t](float time) { t->localRotation = glm::angleAxis(-time / 1.2f * 2.0f * kPi, tg::Vec3(0, 0, 1)); });
+  return spin;
+}
+
+// 3, 2, 1, go; the game starts on "go".
+tg::Clip Countdown(tg::Scene& scene) {
+  tg::Clip clip{"321", kCountdownStart + 0.6f, false, {}, {}};
+  tg::GameObject* label = Child(scene, "Canvas/GamePanel/Countdown");
+  clip.tracks.push_back([label](float t) {
+    label->SetActive(t < kCountdownStart + 0.6f);
+    const int second = static_cast<int>(t);
+    label->GetComponent<tg::Text>()->text = t >= kCountdownStart ? "Вперёд!" : std::to_string(3 - second);
+    const float s = 1.3f - 0.3f * std::min(1.0f, (t - static_cast<float>(second)) * 4.0f);
+    label->transform().localScale = {s, s, 1.0f};
+  });
+  return clip;
+}
+
+// Shows the spinning wheel, turns it so that `outcome`'s segment stops under the pointer, then the prize.
+tg::Clip WheelSpin(const char* name, int outcome, ButtonsScripts& c, tg::Transform* wheel) {
+  constexpr float kSpin = 3.5f;
+  tg::Clip clip{name, kSpin + 0.4f, false, {}, {}};
+  const float goal = 2.0f * kPi * 5.0f + 2.0f * kPi / 5.0f * static_cast<float>(outcome);
+  clip.tracks.push_back([&c, wheel, outcome, goal](float t) {
+    const float u = std::min(1.0f, t / kSpin);
+    const float eased = 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u);
+    wheel->localRotation = glm::angleAxis(goal * eased, tg::Vec3(0, 0, 1));
+    const bool spinning = t < kSpin;
+    c.WheelSpinPanel->SetActive(spinning);
+    c.GetWinningPanel->SetActive(!spinning);
+    for (size_t i = 0; i < c.WinningPanelItems.size(); ++i)
+      c.WinningPanelItems[i]->SetActive(!spinning && static_cast<int>(i) == outcome);
+  });
+  return clip;
+}
+
+}  // namespace
+
+void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& clips) {
+  clips.AddClip(Spinner(scene));
+  clips.AddClip(Countdown(scene));
+  clips.AddClip(PopIn("ModePanelOpen", c.ModePanel));
+  tg::GameObject* looks = Child(scene, "Canvas/ShopPanel/LooksTab");
+  tg::GameObject* bonuses = Child(scene, "Canvas/ShopPanel/BonusesTab");
+  tg::Clip shop = PopIn("OpenShop", c.ShopPanel);
+  shop.tracks.push_back([looks, bonuses](float) {
+    looks->SetActive(true);
+    bonuses->SetActive(false);
+  });
+  clips.AddClip(std::move(shop));
+  clips.AddClip(SwitchTab("OpenPerformances", looks, {bonuses}));
+  clips.AddClip(SwitchTab("OpenBonuses", bonuses, {looks}));
+  clips.AddClip(PopIn("OpenUniversalMenuPanel", c.UniversalMenuPanel));
+
+  clips.AddClip(Pulse("UPanimation", {c.UParrows[0]}));
+  clips.AddClip(Pulse("UPanimationSecond", {c.UParrows[1]}));
+  clips.AddClip(Pulse("UPanimationALL", {c.UParrows[0], c.UParrows[1]}));
+  clips.AddClip(Flash("NotEnoughMoneyAnim", Child(scene, "Canvas/ShopPanel/NotEnoughMoney"), 1.2f));
+  clips.AddClip(Flash("RareSkinPurchase", Child(scene, "Canvas/ShopPanel/RareSkinPurchased"), 1.6f));
+  clips.AddClip(PopIn("Kresh2Bonus", c.Kresh2BonusPanel));
+  clips.AddClip(Pulse("KreshBonusAnimation", {c.Kresh1Bonus}, 0.6f, 0.05f));
+
+  clips.AddClip(Pulse("LuckyWheelSpinButton", {c.VideoButtonForWheel}, 0.7f, 0.1f));
+  tg::Transform* wheel = &Child(scene, "Canvas/WheelSpinPanel/SpinningWheel")->transform();
+  const std::array<const char*, 5> outcomes = {"LuckyWheel_X2", "LuckyWheel_X3", "LuckyWheel_100Coins",
+                                               "LuckyWheel_Plus15", "LuckyWheel_Plus30"};
+  for (size_t i = 0; i < outcomes.size(); ++i)
+    clips.AddClip(WheelSpin(outcomes[i], static_cast<int>(i), c, wheel));
+}
+
+}  // namespace tagalong

@@ -1,0 +1,102 @@
+// The shop: the looks tab with eight look cards (the rare one in its own frame) and the bonuses tab
+// with six bonus cards. Every card starts not owned; the shop refresh moves it on from stored progress.
+#include <string>
+
+#include "menu/buttons_scripts.h"
+#include "persistence/progress_keys.h"
+#include "scene/canvas.h"
+#include "scene/canvas_style.h"
+
+namespace tagalong {
+using namespace style;
+
+namespace {
+
+const char* const kLookNames[kLookCount] = {"Тумо",      "Громби",   "Сулька",  "Дробин",
+                                            "Бумбарелло", "Земблаксо", "Тринкил", "Вабо"};
+const tg::Vec4 kLookColours[kLookCount] = {
+    {0.95f, 0.55f, 0.2f, 1}, {0.3f, 0.7f, 0.3f, 1},  {0.85f, 0.3f, 0.6f, 1}, {0.3f, 0.55f, 0.9f, 1},
+    {0.9f, 0.85f, 0.25f, 1}, {0.55f, 0.35f, 0.8f, 1}, {0.2f, 0.8f, 0.8f, 1},  {1.0f, 0.84f, 0.0f, 1}};
+
+struct BonusCard {
+  const char* title;
+  const char* effect;
+};
+const BonusCard kBonusCards[kBonusCount] = {{"Ректоры", "×20 за встречу"},     {"Мастера", "ускорение на 10 с"},
+                                            {"Сулька", "+1 каждую секунду"},  {"Земблаксо", "+2 каждую секунду"},
+                                            {"Креш", "+22 с за 17 фанатов"}, {"Креш 2", "+1000 монет"}};
+
+std::string PriceText(std::string_view key) { return std::to_string(FirstRunInt(key).value_or(0)); }
+
+tg::Vec2 GridSlot(int i) { return {i % 2 == 0 ? -235.0f : 235.0f, 470.0f - 330.0f * static_cast<float>(i / 2)}; }
+
+// Children 0 buy, 1 wear, 2 worn marker; decorations after them.
+tg::GameObject& BuildLookCard(UiBuilder& ui, tg::GameObject* parent, const Rect& rect, int look) {
+  tg::Image& card = ui.Panel("LookCard" + std::to_string(look), parent, rect, kCardLight);
+  tg::GameObject* k = &card.gameObject();
+  const LookEntry& entry = kLooks[static_cast<size_t>(look)];
+  const std::string buyLabel = entry.priceKey ? PriceText(*entry.priceKey) : std::string("Бесплатно");
+  ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), buyLabel, kAccent, true, 44.0f);
+  ui.ButtonWithLabel("Wear", k, Rect::At(kBottom, {0, 55}, {300, 90}), "Надеть", kBlue, false, 44.0f);
+  tg::Image& worn = ui.Panel("Worn", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
+  ui.Label("Text", &worn.gameObject(), Rect::Fill(), "Надето", 44.0f);
+  ui.Panel("Swatch", k, Rect::At(kTop, {0, -95}, {130, 130}), kLookColours[look], true, "circle");
+  ui.Label("Name", k, Rect::At(kCentre, {0, -10}, {400, 60}), kLookNames[look], 44.0f);
+  return *k;
+}
+
+void BuildLooksTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
+  for (int i = 0; i < kRareLook; ++i)
+    c.ShopOfPerformancesButtons.push_back(&BuildLookCard(ui, tab, Rect::Mid(GridSlot(i), {430, 300}), i));
+  // The rare card's frame: 0 glow, 1 band (0 locked text, 1 owned text), 2 the card, 3 the lock.
+  tg::Image& frame = ui.Panel("RareCardFrame", tab, Rect::Mid(GridSlot(kRareLook), {450, 320}), kGrey);
+  tg::GameObject* p = &frame.gameObject();
+  ui.Panel("Glow", p, Rect::Mid({0, 0}, {440, 310}), kGrey);
+  tg::Image& band = ui.Panel("Band", p, Rect::At(kTop, {0, 0}, {450, 56}), kChip, true, "rect");
+  ui.Label("Locked", &band.gameObject(), Rect::Fill(), "РЕДКИЙ", 36.0f, kAccent);
+  ui.Label("Owned", &band.gameObject(), Rect::Fill(), "ТВОЙ РЕДКИЙ", 36.0f, kWhite).gameObject().SetActive(false);
+  c.ShopOfPerformancesButtons.push_back(&BuildLookCard(ui, p, Rect::Mid({0, -10}, {420, 290}), kRareLook));
+  ui.Panel("Lock", p, Rect::At(kTopRight, {-40, -90}, {60, 60}), kAccent, true, "ring");
+}
+
+void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
+  for (int i = 0; i < kBonusCount; ++i) {
+    const BonusEntry& entry = kBonuses[static_cast<size_t>(i)];
+    tg::Image& card = ui.Panel("BonusCard_" + std::string(entry.name), tab, Rect::Mid(GridSlot(i), {430, 300}),
+                               kCardLight);
+    tg::GameObject* k = &card.gameObject();
+    ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), PriceText(entry.priceKey), kAccent, true,
+                       44.0f);
+    tg::Image& owned = ui.Panel("Owned", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
+    ui.Label("Text", &owned.gameObject(), Rect::Fill(), "Куплено", 44.0f);
+    ui.Label("Title", k, Rect::At(kTop, {0, -60}, {400, 70}), kBonusCards[i].title, 52.0f, kAccent);
+    ui.Label("Effect", k, Rect::At(kCentre, {0, 0}, {410, 60}), kBonusCards[i].effect, 38.0f);
+    c.ShopOfBonusesButtons.push_back(k);
+  }
+}
+
+}  // namespace
+
+void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
+  c.ShopPanel = &ui.Backdrop("ShopPanel", canvas, {0.1f, 0.12f, 0.2f, 0.97f}).gameObject();
+  tg::GameObject* shop = c.ShopPanel;
+  ui.Label("Title", shop, Rect::At(kTop, {-200, -120}, {600, 120}), "МАГАЗИН", 84.0f, kAccent);
+  tg::Image& wallet = ui.Panel("Wallet", shop, Rect::At(kTopRight, {-230, -120}, {380, 130}), kChip);
+  ui.Panel("Coin", &wallet.gameObject(), Rect::At(kLeft, {60, 0}, {80, 80}), kAccent, true, "circle");
+  c.ShopMoney = &ui.Label("ShopMoney", &wallet.gameObject(), Rect::At(kCentre, {40, 0}, {300, 120}), "0", 64.0f);
+  ui.ButtonWithLabel("LooksTabButton", shop, Rect::At(kTop, {-235, -280}, {430, 120}), "Образы", kBlue, true, 52.0f);
+  ui.ButtonWithLabel("BonusesTabButton", shop, Rect::At(kTop, {235, -280}, {430, 120}), "Бонусы", kBlue, true, 52.0f);
+
+  tg::GameObject* looks = &ui.Node("LooksTab", shop, Rect::Mid({0, -80}, {1000, 1400}));
+  BuildLooksTab(ui, looks, c);
+  tg::GameObject* bonuses = &ui.Node("BonusesTab", shop, Rect::Mid({0, -80}, {1000, 1400}), false);
+  BuildBonusesTab(ui, bonuses, c);
+
+  ui.ButtonWithLabel("CloseButton", shop, Rect::At(kBottom, {0, 110}, {460, 140}), "Назад", kGrey, true, 56.0f);
+  tg::Image& broke = ui.Panel("NotEnoughMoney", shop, Rect::Mid({0, 0}, {820, 200}), kRed, false);
+  ui.Label("Text", &broke.gameObject(), Rect::Fill(), "Не хватает монет", 64.0f);
+  tg::Image& rare = ui.Panel("RareSkinPurchased", shop, Rect::Mid({0, 0}, {900, 320}), kAccent, false);
+  ui.Label("Text", &rare.gameObject(), Rect::Fill(), "Редкий образ твой!", 72.0f, kInk);
+}
+
+}  // namespace tagalong

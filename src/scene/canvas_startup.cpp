@@ -1,0 +1,32 @@
+// What covers the menu at start-up: the consent panel, the loading panel and the no-internet panel.
+#include "menu/buttons_scripts.h"
+#include "scene/canvas.h"
+#include "scene/canvas_style.h"
+
+namespace tagalong {
+using namespace style;
+
+void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
+  c.LoadingPanel = &ui.Backdrop("LoadingPanel", canvas, {0.08f, 0.1f, 0.16f, 1.0f}).gameObject();
+  ui.Label("LoadingText", c.LoadingPanel, Rect::Mid({0, -180}, {900, 120}), "Загрузка...", 64.0f);
+  ui.Panel("Spinner", c.LoadingPanel, Rect::Mid({0, 60}, {160, 160}), kAccent, true, "ring");
+
+  c.NoInternetConnectionPanel = &ui.Backdrop("NoInternetConnectionPanel", canvas, kDim).gameObject();
+  ui.Label("Title", c.NoInternetConnectionPanel, Rect::Mid({0, 200}, {960, 140}), "Нет подключения к интернету", 64.0f);
+  ui.Label("Hint", c.NoInternetConnectionPanel, Rect::Mid({0, 60}, {960, 120}),
+           "Проверьте соединение и попробуйте снова", 44.0f);
+  ui.ButtonWithLabel("RetryButton", c.NoInternetConnectionPanel, Rect::Mid({0, -160}, {560, 170}), "Повторить", kGreen);
+
+  c.GDPRPanel = &ui.Backdrop("GDPRPanel", canvas, kDim).gameObject();
+  ui.Panel("Card", c.GDPRPanel, Rect::Mid({0, 60}, {940, 900}), kCard);
+  ui.Label("Title", c.GDPRPanel, Rect::Mid({0, 400}, {900, 120}), "Ваши данные", 72.0f);
+  ui.Label("Body", c.GDPRPanel, Rect::Mid({0, 120}, {860, 420}),
+           "Мы используем данные об устройстве и игре, чтобы показывать рекламу и делать игру лучше. "
+           "Нажимая «Принять», вы соглашаетесь с политикой конфиденциальности.",
+           44.0f);
+  ui.ButtonWithLabel("AcceptButton", c.GDPRPanel, Rect::Mid({0, -220}, {600, 170}), "Принять", kGreen);
+  ui.ButtonWithLabel("PrivacyPolicyButton", c.GDPRPanel, Rect::Mid({0, -400}, {760, 120}),
+                     "Политика конфиденциальности", kBlue);
+}
+
+}  // namespace tagalong
