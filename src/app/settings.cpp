@@ -71,9 +71,30 @@ std::string UsageText() {
          "                           ~/.local/share/tagalong)\n"
          "  --connectivity-url URL   address of the connectivity check made at every menu load\n"
          "  --seed N                 seed of the game's random source (repeatable runs)\n"
-         "  --press NAME             press the named button once start-up has settled (repeatable)\n"
+         "  --press NAME             headless: press the named button once start-up has settled\n"
+         "                           (repeatable)\n"
+         "  --script FILE            drive the game from a script (see the README)\n"
+         "  --headless               run without a window: start-up, presses or the script, then\n"
+         "                           print what the screen shows\n"
+         "  --window WxH             window size in pixels (default 540x960)\n"
+         "  --fullscreen             start in fullscreen (F11 toggles it)\n"
+         "  --stats                  print frame time and draw calls once a second\n"
          "  --help                   show this help\n"
          "  --version                show the version\n";
+}
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  auto number = [](std::string_view part, int& out) {
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+    return ec == std::errc() && end == part.data() + part.size() && out >= 64 && out <= 8192;
+  };
+  int w = 0, h = 0;
+  if (!number(std::string_view(text).substr(0, x), w) || !number(std::string_view(text).substr(x + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -95,6 +116,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       cl.dataDir = dir;
     } else if (arg == "--connectivity-url") connectivityUrl = value();
     else if (arg == "--press") cl.presses.push_back(value());
+    else if (arg == "--script") cl.script = value();
+    else if (arg == "--headless") cl.headless = true;
+    else if (arg == "--fullscreen") cl.fullscreen = true;
+    else if (arg == "--stats") cl.stats = true;
+    else if (arg == "--window") {
+      const std::string v = value();
+      if (!ParseWindowSize(v, cl.windowWidth, cl.windowHeight))
+        throw SettingsError("option --window needs WIDTHxHEIGHT from 64 to 8192, got " + Quoted(v));
+    }
     else if (arg == "--seed") {
       const std::string v = value();
       uint64_t seed = 0;

@@ -35,7 +35,16 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::vector<std::string> presses;  // buttons to press once start-up has settled
+  std::optional<std::filesystem::path> script;
+  bool headless = false;
+  bool fullscreen = false;
+  bool stats = false;
+  int windowWidth = 540;
+  int windowHeight = 960;
 };
+
+// "540x960" into its two numbers, each 64 to 8192; false when malformed.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 // Parses argv; settings file first, then the options over it. Throws SettingsError.
 CommandLine ParseCommandLine(int argc, const char* const* argv);

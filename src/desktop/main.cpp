@@ -1,11 +1,13 @@
-// The game's entry point. Until the window lands the game runs headless: it goes through start-up,
-// presses the buttons it was asked to press, and prints what the menu shows.
+// The game's entry point: the window by default, or headless (--headless) for tests and terminals.
+// Both run the same frames; a script (--script) drives either.
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
 
+#include "app/script.h"
 #include "app/settings.h"
 #include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
@@ -13,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/data_dir.h"
+#include "platform/services/haptics.h"
 #include "platform/services/recording_ads_sdk.h"
 #include "platform/services/sqlite_prefs_storage.h"
 #include "platform/services/system_browser.h"
@@ -24,29 +27,77 @@ namespace {
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr auto kSettleLimit = std::chrono::seconds(40);
 
-// Runs frames in real time until start-up comes to rest; false if it did not within the limit.
-bool RunUntilSettled(tg::Engine& engine) {
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tagalong: %s\n", message.c_str());
+  return 2;
+}
+
+// The outside world of a desktop run.
+struct DesktopServices {
+  explicit DesktopServices(const std::filesystem::path& dataDir) : prefs(dataDir / "progress.db") {}
+  tg::SqlitePrefsStorage prefs;
+  tg::CurlHttpClient http;
+  tg::SystemBrowser browser;
+  tg::RecordingAdsSdk ads;
+  tg::RecordingAudioBackend silentAudio;
+  tg::CountingHaptics noHaptics;
+};
+
+// A frame of headless time; while the connectivity check is on the wire the frames wait for it a
+// little, so that a fast-running script does not outrun the network.
+void HeadlessFrame(tg::Engine& engine, DesktopServices& s) {
+  if (s.http.inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  engine.RunFrame(kFrameTime);
+}
+
+bool RunUntilSettled(tg::Engine& engine, DesktopServices& s) {
   const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
   do {
-    engine.RunFrame(kFrameTime);
+    HeadlessFrame(engine, s);
     if (tagalong::StartupSettled(engine)) return true;
-    std::this_thread::sleep_for(std::chrono::duration<float>(kFrameTime));
   } while (std::chrono::steady_clock::now() < deadline);
   return false;
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "tagalong: %s\n", message.c_str());
-  return 2;
+void PrintScreen(tg::Engine& engine) {
+  std::printf("What the screen shows:\n%s", tg::DescribeVisibleUi(*engine.scene()).c_str());
+  if (auto* c = tagalong::FindController(*engine.scene()); c && c->GDPRPanel && c->GDPRPanel->activeInHierarchy())
+    std::printf("\nTo give consent: scripts/play --headless --press AcceptButton\n");
+}
+
+int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServices& s,
+                std::vector<tagalong::ScriptCommand>* script) {
+  if (script) {
+    tagalong::ScriptRunner runner(std::move(*script), {&std::cout, nullptr});
+    while (runner.Advance(engine)) HeadlessFrame(engine, s);
+    return runner.failed() ? 1 : 0;
+  }
+  bool settled = RunUntilSettled(engine, s);
+  for (const std::string& name : cl.presses) {
+    if (!tagalong::PressButton(engine, name)) {
+      std::printf("Could not press \"%s\": no shown, enabled button of that name.\n", name.c_str());
+      continue;
+    }
+    std::printf("Pressed %s\n", name.c_str());
+    settled = RunUntilSettled(engine, s);
+  }
+  std::printf("Tagalong %s, headless.\n", TAGALONG_VERSION);
+  if (!settled) std::printf("Start-up did not come to rest within %lld s.\n", static_cast<long long>(kSettleLimit.count()));
+  PrintScreen(engine);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   tagalong::CommandLine cl;
+  std::vector<tagalong::ScriptCommand> script;
   try {
     cl = tagalong::ParseCommandLine(argc, argv);
+    if (cl.script) script = tagalong::LoadScript(*cl.script);
   } catch (const tagalong::SettingsError& e) {
+    return Fail(e.what());
+  } catch (const tagalong::ScriptError& e) {
     return Fail(e.what());
   }
   if (cl.help) {
@@ -61,30 +112,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path dataDir = cl.dataDir.value_or(tg::DefaultDataDirectory());
   if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory \"" + dataDir.string() + "\"");
 
-  tg::SqlitePrefsStorage prefs(dataDir / "progress.db");
-  tg::CurlHttpClient http;
-  tg::SystemBrowser browser;
-  tg::RecordingAdsSdk ads;
-  tg::RecordingAudioBackend audio;
-  tg::Engine engine(tg::Services{&prefs, &http, &browser, &ads, &audio}, cl.seed.value_or(std::random_device{}()));
+  DesktopServices s(dataDir);
+  tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, &s.silentAudio, &s.noHaptics},
+                    cl.seed.value_or(std::random_device{}()));
   tagalong::RegisterLowPolyCityDemo(engine.scenes(), cl.settings);
   engine.scenes().Load(tagalong::kCityScene);
 
-  bool settled = RunUntilSettled(engine);
-  for (const std::string& name : cl.presses) {
-    if (!tagalong::PressButton(engine, name)) {
-      std::printf("Could not press \"%s\": no shown, enabled button of that name.\n", name.c_str());
-      continue;
-    }
-    std::printf("Pressed %s\n", name.c_str());
-    settled = RunUntilSettled(engine);
-  }
-
-  std::printf("Tagalong %s, headless (the game window is not built yet).\n", TAGALONG_VERSION);
-  if (!settled) std::printf("Start-up did not come to rest within %lld s.\n", static_cast<long long>(kSettleLimit.count()));
-  std::printf("What the screen shows:\n%s", tg::DescribeVisibleUi(*engine.scene()).c_str());
-  if (auto* c = tagalong::FindController(*engine.scene()); c && c->GDPRPanel && c->GDPRPanel->activeInHierarchy())
-    std::printf("\nTo give consent: scripts/play --press AcceptButton\n");
+  const int status = RunHeadless(cl, engine, s, cl.script ? &script : nullptr);
   engine.Shutdown();
-  return 0;
+  return status;
 }

@@ -1,0 +1,227 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/startup_run.h"
+#include "menu/buttons_scripts.h"
+#include "persistence/safe_prefs.h"
+#include "platform/ui/describe.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/ui.h"
+#include "scene/low_poly_city_demo.h"
+
+namespace tagalong {
+namespace {
+
+constexpr double kDefaultUntilSeconds = 30.0;
+constexpr double kSettleSeconds = 40.0;
+// Fixed frame times add up with rounding error.
+constexpr double kTimeEpsilon = 1e-6;
+
+bool ParseNumber(const std::string& word, double& out) {
+  const char* end = word.data() + word.size();
+  auto [p, ec] = std::from_chars(word.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName) {
+  using K = ScriptCommand::Kind;
+  std::vector<ScriptCommand> commands;
+  std::istringstream in(text);
+  int lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    const std::vector<std::string> w = Words(line);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      return ScriptError(fileName + ":" + std::to_string(lineNo) + ": " + why);
+    };
+    auto args = [&](size_t least, size_t most) {
+      if (w.size() - 1 < least || w.size() - 1 > most) throw fail("wrong number of arguments to " + w[0]);
+    };
+    auto number = [&](size_t i, double lo, double hi) {
+      double v = 0;
+      if (!ParseNumber(w[i], v) || v < lo || v > hi)
+        throw fail(w[0] + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" + w[i] + "\"");
+      return v;
+    };
+    ScriptCommand c{K::Quit, lineNo, {}, 0, 0, 0, 0, false};
+    const std::string& verb = w[0];
+    if (verb == "press" || verb == "text" || verb == "shown" || verb == "screenshot") {
+      args(1, 1);
+      c.kind = verb == "press" ? K::Press : verb == "text" ? K::Text : verb == "shown" ? K::Shown : K::Screenshot;
+      c.target = w[1];
+    } else if (verb == "stick") {
+      args(2, 2);
+      c.kind = K::Stick;
+      c.x = static_cast<float>(number(1, -1, 1));
+      c.y = static_cast<float>(number(2, -1, 1));
+    } else if (verb == "release") {
+      args(0, 0);
+      c.kind = K::Stick;
+    } else if (verb == "wait") {
+      args(1, 1);
+      c.kind = K::Wait;
+      c.seconds = number(1, 0, 86400);
+    } else if (verb == "frames") {
+      args(1, 1);
+      c.kind = K::Frames;
+      const double n = number(1, 0, 1e7);
+      if (n != std::floor(n)) throw fail("frames needs a whole number");
+      c.frames = static_cast<long>(n);
+    } else if (verb == "until") {
+      args(1, 2);
+      c.kind = K::Until;
+      c.target = w[1];
+      c.seconds = w.size() > 2 ? number(2, 0, 86400) : kDefaultUntilSeconds;
+    } else if (verb == "settle") {
+      args(0, 0);
+      c.kind = K::Settle;
+    } else if (verb == "pref") {
+      args(1, 2);
+      c.kind = K::Pref;
+      c.target = w[1];
+      if (w.size() > 2 && w[2] != "int" && w[2] != "float") throw fail("pref reads int or float, not \"" + w[2] + "\"");
+      c.asFloat = w.size() > 2 && w[2] == "float";
+    } else if (verb == "screen") {
+      args(0, 0);
+      c.kind = K::Screen;
+    } else if (verb == "quit") {
+      args(0, 0);
+    } else {
+      throw fail("unknown command \"" + verb + "\"");
+    }
+    commands.push_back(std::move(c));
+  }
+  return commands;
+}
+
+std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ScriptError("cannot read the script \"" + file.string() + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseScript(text.str(), file.string());
+}
+
+ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Host host)
+    : commands_(std::move(commands)), host_(std::move(host)) {}
+
+bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
+  if (host_.out) *host_.out << "line " << c.line << ": " << message << "\n";
+  failed_ = true;
+  next_ = commands_.size();
+  return false;
+}
+
+bool ScriptRunner::Advance(tg::Engine& engine) {
+  // Held every frame: a scene reload brings a new joystick.
+  if (tg::Scene* scene = engine.scene()) {
+    ButtonsScripts* c = FindController(*scene);
+    if (c && c->Joystick)
+      if (auto* stick = c->Joystick->GetComponent<tg::FixedJoystick>()) stick->SetInput(stick_);
+  }
+  using K = ScriptCommand::Kind;
+  const tg::GameTime& now = engine.time();
+  while (next_ < commands_.size()) {
+    const ScriptCommand& c = commands_[next_];
+    if (waiting_) {
+      bool over = false;
+      switch (c.kind) {
+        case K::Wait: over = now.time + kTimeEpsilon >= waitUntilTime_; break;
+        case K::Frames: over = now.frameCount >= waitUntilFrame_; break;
+        case K::Until: {
+          tg::GameObject* o = engine.scene() ? engine.scene()->Find(c.target) : nullptr;
+          if (o && o->activeInHierarchy() && !engine.scenes().loadPending()) over = true;
+          else if (now.time + kTimeEpsilon >= waitUntilTime_)
+            return Fail(c, "\"" + c.target + "\" was not shown within " + std::to_string(c.seconds) + " s");
+          break;
+        }
+        case K::Settle:
+          if (StartupSettled(engine)) over = true;
+          else if (now.time + kTimeEpsilon >= waitUntilTime_) return Fail(c, "start-up did not come to rest");
+          break;
+        default: over = true;
+      }
+      if (!over) return true;
+      waiting_ = false;
+      ++next_;
+      continue;
+    }
+    switch (c.kind) {
+      case K::Wait: waitUntilTime_ = now.time + c.seconds; break;
+      case K::Frames: waitUntilFrame_ = now.frameCount + static_cast<uint64_t>(c.frames); break;
+      case K::Until: waitUntilTime_ = now.time + c.seconds; break;
+      case K::Settle: waitUntilTime_ = now.time + kSettleSeconds; break;
+      case K::Quit: next_ = commands_.size(); return false;
+      default:
+        if (!RunInstant(engine, c)) return false;
+        ++next_;
+        continue;
+    }
+    waiting_ = true;
+  }
+  return false;
+}
+
+bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  std::ostream& out = host_.out ? *host_.out : std::cout;
+  tg::Scene* scene = engine.scene();
+  tg::GameObject* target = scene && !c.target.empty() ? scene->Find(c.target) : nullptr;
+  switch (c.kind) {
+    case K::Press:
+      if (!PressButton(engine, c.target)) return Fail(c, "no shown, enabled button \"" + c.target + "\"");
+      out << "pressed " << c.target << "\n";
+      return true;
+    case K::Stick:
+      stick_ = {c.x, c.y};
+      return true;
+    case K::Text: {
+      tg::Text* text = target ? target->GetComponent<tg::Text>() : nullptr;
+      if (!text && target)
+        if (tg::GameObject* label = scene->Find(c.target + "/Text")) text = label->GetComponent<tg::Text>();
+      if (!text) return Fail(c, "no text element \"" + c.target + "\"");
+      out << "text " << c.target << " = \"" << text->text << "\"\n";
+      return true;
+    }
+    case K::Shown:
+      out << "shown " << c.target << " = " << (target && target->activeInHierarchy() ? "yes" : "no") << "\n";
+      return true;
+    case K::Pref:
+      out << "pref " << c.target << " = ";
+      if (c.asFloat) out << SafePrefs::GetFloat(c.target, 0.0f) << "\n";
+      else out << SafePrefs::GetInt(c.target, 0) << "\n";
+      return true;
+    case K::Screen:
+      if (scene) out << tg::DescribeVisibleUi(*scene);
+      return true;
+    case K::Screenshot: {
+      if (!host_.screenshot) {
+        out << "screenshot " << c.target << " skipped (no window)\n";
+        return true;
+      }
+      std::string error;
+      if (!host_.screenshot(c.target, &error)) return Fail(c, "screenshot failed: " + error);
+      out << "screenshot " << c.target << "\n";
+      return true;
+    }
+    default: return true;
+  }
+}
+
+}  // namespace tagalong

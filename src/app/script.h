@@ -1,0 +1,80 @@
+#pragma once
+// The automation language of `tagalong --script FILE`: one command a line, `#` starts a comment.
+//
+//   press NAME|PATH        press a shown, enabled button (fails the script if there is none)
+//   stick X Y              hold the joystick at X, Y (each -1..1) until the next stick command
+//   release                let the joystick go (stick 0 0)
+//   wait SECONDS           run game time
+//   frames N               run N frames
+//   until NAME|PATH [S]    run until the object is shown, at most S seconds (default 30)
+//   settle                 run until start-up has come to rest (consent, no internet or the menu)
+//   text NAME|PATH         print the text of a text element, or of its "Text" child
+//   shown NAME|PATH        print whether the object is shown
+//   pref KEY [int|float]   print a stored progress value (default int)
+//   screen                 print every shown UI element
+//   screenshot FILE        save a PNG of the window (skipped without a window)
+//   quit                   end the run here
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace tagalong {
+
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptCommand {
+  enum class Kind { Press, Stick, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit };
+  Kind kind;
+  int line = 0;
+  std::string target;  // name, path, key or file
+  float x = 0.0f, y = 0.0f;
+  double seconds = 0.0;
+  long frames = 0;
+  bool asFloat = false;
+};
+
+// Parses a script; throws ScriptError ("FILE:LINE: ...") on the first bad line.
+std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName = "script");
+std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file);
+
+// Runs a script against the engine frame by frame. The caller runs the frames: before each one it
+// asks Advance() what to do; false means the script is over.
+class ScriptRunner {
+ public:
+  struct Host {
+    std::ostream* out = nullptr;
+    // Saves a screenshot of the last frame drawn; null without a window.
+    std::function<bool(const std::string& file, std::string* error)> screenshot;
+  };
+
+  ScriptRunner(std::vector<ScriptCommand> commands, Host host);
+
+  // Runs every command that takes no time, up to one that needs frames to run; false when done.
+  // A failed command prints "line N: ..." and ends the script with failed() set.
+  bool Advance(tg::Engine& engine);
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fail(const ScriptCommand& c, const std::string& message);
+  bool RunInstant(tg::Engine& engine, const ScriptCommand& c);
+
+  std::vector<ScriptCommand> commands_;
+  Host host_;
+  size_t next_ = 0;
+  bool failed_ = false;
+  // The command that is taking frames, and when it ends.
+  bool waiting_ = false;
+  double waitUntilTime_ = 0.0;
+  uint64_t waitUntilFrame_ = 0;
+  tg::Vec2 stick_{0.0f, 0.0f};
+};
+
+}  // namespace tagalong

@@ -1,0 +1,127 @@
+// The automation language: what it accepts, what it refuses, and how a run goes over frames.
+#include "app/script.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "menu/startup_fixture.h"
+
+namespace tagalong {
+namespace {
+
+TEST(ScriptParse, ReadsEveryCommand) {
+  const auto commands = ParseScript(
+      "# a comment line\n"
+      "press AcceptButton   # trailing comment\n"
+      "stick -1 0.5\n"
+      "release\n"
+      "wait 2.5\n"
+      "frames 3\n"
+      "until Canvas/MenuPanel 12\n"
+      "until MenuPanel\n"
+      "settle\n"
+      "text TimerText\n"
+      "shown LosePanel\n"
+      "pref Multiplier float\n"
+      "pref Balance\n"
+      "screen\n"
+      "screenshot out/menu.png\n"
+      "\n"
+      "quit\n");
+  using K = ScriptCommand::Kind;
+  ASSERT_EQ(commands.size(), 15u);
+  EXPECT_EQ(commands[0].kind, K::Press);
+  EXPECT_EQ(commands[0].target, "AcceptButton");
+  EXPECT_EQ(commands[0].line, 2);
+  EXPECT_EQ(commands[1].x, -1.0f);
+  EXPECT_EQ(commands[1].y, 0.5f);
+  EXPECT_EQ(commands[2].kind, K::Stick);
+  EXPECT_EQ(commands[2].x, 0.0f);
+  EXPECT_EQ(commands[3].seconds, 2.5);
+  EXPECT_EQ(commands[4].frames, 3);
+  EXPECT_EQ(commands[5].seconds, 12.0);
+  EXPECT_EQ(commands[6].seconds, 30.0);
+  EXPECT_TRUE(commands[10].asFloat);
+  EXPECT_FALSE(commands[11].asFloat);
+  EXPECT_EQ(commands[13].target, "out/menu.png");
+  EXPECT_EQ(commands[14].kind, K::Quit);
+}
+
+TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"jump", "unknown command \"jump\""},
+      {"press", "wrong number of arguments to press"},
+      {"press a b", "wrong number of arguments to press"},
+      {"stick 2 0", "stick needs a number"},
+      {"stick x 0", "stick needs a number"},
+      {"wait -1", "wait needs a number"},
+      {"wait nan", "wait needs a number"},
+      {"frames 1.5", "frames needs a whole number"},
+      {"pref Balance text", "pref reads int or float"},
+      {"screen now", "wrong number of arguments to screen"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseScript(std::string("settle\n") + c.line + "\n", "demo.script");
+      ADD_FAILURE() << c.line << " was accepted";
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("demo.script:2: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+  }
+}
+
+class ScriptRun : public testing::SceneFixture {
+ protected:
+  // Runs the script to its end, one frame between calls, like the game's loop.
+  bool Run(const std::string& text, int maxFrames = 20000) {
+    ScriptRunner runner(ParseScript(text), {&out, nullptr});
+    for (int i = 0; i < maxFrames && runner.Advance(*engine); ++i) engine->RunFrame(testing::kDt);
+    return !runner.failed();
+  }
+  std::ostringstream out;
+};
+
+TEST_F(ScriptRun, DrivesStartUpAndPrintsWhatItIsAsked) {
+  engine->scenes().Load(kCityScene);
+  // The connectivity check is answered by the scripted client as soon as it is sent.
+  http.RespondNext(200, "");
+  ASSERT_TRUE(Run("settle\npress AcceptButton\nsettle\nshown MenuPanel\nshown LoadingPanel\npref Balance\n"
+                  "text Canvas/MenuPanel/PlayButton\nscreenshot x.png\n"))
+      << out.str();
+  EXPECT_EQ(out.str(),
+            "pressed AcceptButton\n"
+            "shown MenuPanel = yes\n"
+            "shown LoadingPanel = no\n"
+            "pref Balance = 60\n"
+            "text Canvas/MenuPanel/PlayButton = \"ИГРАТЬ\"\n"
+            "screenshot x.png skipped (no window)\n");
+}
+
+TEST_F(ScriptRun, WaitsRunGameTimeAndFramesExactly) {
+  engine->scenes().Load(kCityScene);
+  engine->RunFrame(testing::kDt);
+  const uint64_t frame = engine->time().frameCount;
+  ASSERT_TRUE(Run("frames 5\n"));
+  EXPECT_EQ(engine->time().frameCount, frame + 5);
+  const double time = engine->time().time;
+  ASSERT_TRUE(Run("wait 1\n"));
+  EXPECT_NEAR(engine->time().time, time + 1.0, testing::kDt / 2);
+}
+
+TEST_F(ScriptRun, AFailedStepEndsTheRunAndSaysWhy) {
+  engine->scenes().Load(kCityScene);
+  EXPECT_FALSE(Run("settle\npress NoSuchButton\nshown GDPRPanel\n"));
+  EXPECT_EQ(out.str(), "line 2: no shown, enabled button \"NoSuchButton\"\n");
+  out.str("");
+  EXPECT_FALSE(Run("until LosePanel 0.5\n"));
+  EXPECT_NE(out.str().find("line 1: \"LosePanel\" was not shown within"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace tagalong
