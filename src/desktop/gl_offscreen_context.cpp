@@ -1,7 +1,15 @@
 #include "desktop/gl_offscreen_context.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
+
+// Private copy of the writer, so another part of the program may carry its own.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace tg {
 
@@ -66,6 +74,16 @@ std::vector<uint8_t> GlOffscreenContext::ReadPixels() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   return pixels;
+}
+
+bool GlOffscreenContext::WritePng(const std::string& path) {
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const size_t stride = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> topFirst(pixels.size());
+  for (size_t y = 0; y < static_cast<size_t>(height_); ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((height_ - 1 - y) * stride), stride,
+                topFirst.begin() + static_cast<std::ptrdiff_t>(y * stride));
+  return stbi_write_png(path.c_str(), width_, height_, 4, topFirst.data(), static_cast<int>(stride)) != 0;
 }
 
 }  // namespace tg

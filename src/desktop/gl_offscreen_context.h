@@ -22,6 +22,8 @@ class GlOffscreenContext {
   void Bind();
   // RGBA8 rows bottom first, as GL stores them.
   std::vector<uint8_t> ReadPixels();
+  // The framebuffer as a PNG, top row first; false when the file cannot be written.
+  bool WritePng(const std::string& path);
 
  private:
   GlOffscreenContext() = default;

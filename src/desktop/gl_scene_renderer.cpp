@@ -281,7 +281,6 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const Vec4 clear = camera ? camera->clearColor : Camera().clearColor;
   glClearColor(clear.x, clear.y, clear.z, clear.w);
-  glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!camera) return stats;
 

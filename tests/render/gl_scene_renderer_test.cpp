@@ -155,6 +155,38 @@ TEST_F(GlSceneRendererTest, ViewFollowsTheCameraWorldTransform) {
   EXPECT_EQ(redLeft, 0);
 }
 
+TEST_F(GlSceneRendererTest, FieldOfViewAndViewportAspectSetTheScale) {
+  struct ScaleCase {
+    float fov;
+    int width;
+    int halfSize;  // pixels from the centre to the near face's edge, both ways
+  };
+  // The near face (side 1) is 4.5 away: half of it spans 0.5 / (4.5 tan(fov / 2)) of half the height.
+  for (const ScaleCase c : {ScaleCase{60, kSize, 6}, ScaleCase{30, kSize, 13}, ScaleCase{60, kSize / 2, 6}}) {
+    SCOPED_TRACE(testing::Message() << "fov " << c.fov << ", width " << c.width);
+    ResetScene();
+    AddCamera().GetComponent<Camera>()->fieldOfView = c.fov;
+    AddLighting();
+    AddCube({0, 0, 0}, MakeMaterial(kRed, false, true));
+    Draw(c.width, kSize);
+    const int cx = c.width / 2, cy = kSize / 2;
+    EXPECT_TRUE(ColorNear(Pixel(cx + c.halfSize - 1, cy), kRed));
+    EXPECT_TRUE(ColorNear(Pixel(cx + c.halfSize + 1, cy), kClear));
+    EXPECT_TRUE(ColorNear(Pixel(cx, cy + c.halfSize - 1), kRed));
+    EXPECT_TRUE(ColorNear(Pixel(cx, cy + c.halfSize + 1), kClear));
+  }
+}
+
+TEST_F(GlSceneRendererTest, InsideFacesAreNotDrawn) {
+  AddCamera();
+  AddLighting();
+  AddCube({0, 0, -5}, MakeMaterial(kRed, false, true), kWhite, 4.0f);  // around the camera
+  const RenderStats stats = Draw();
+  EXPECT_EQ(stats.drawCalls, 1);
+  EXPECT_TRUE(ColorNear(Centre(), kClear));
+  EXPECT_TRUE(ColorNear(Corner(), kClear));
+}
+
 TEST_F(GlSceneRendererTest, ChildRenderersDrawWithTheirWorldTransform) {
   AddCamera();
   AddLighting();

@@ -101,9 +101,9 @@ MeshRenderer& RenderFixture::AddCube(Vec3 position, MaterialRef material, Vec4 t
   return r;
 }
 
-RenderStats RenderFixture::Draw() {
+RenderStats RenderFixture::Draw(int width, int height) {
   context_->Bind();
-  const RenderStats stats = renderer->Draw(*scene_, kSize, kSize);
+  const RenderStats stats = renderer->Draw(*scene_, width, height);
   pixels_ = context_->ReadPixels();
   return stats;
 }

@@ -48,8 +48,8 @@ class RenderFixture : public ::testing::Test {
   MeshRenderer& AddCube(Vec3 position, MaterialRef material, Vec4 tint = Vec4(1.0f), float scale = 1.0f,
                         GameObject* parent = nullptr);
 
-  // Draws the scene into the whole target and reads it back.
-  RenderStats Draw();
+  // Draws the scene into the target's lower-left width x height and reads the whole target back.
+  RenderStats Draw(int width = kSize, int height = kSize);
   // x from the left, y from the bottom.
   Rgba Pixel(int x, int y) const;
   Rgba Centre() const { return Pixel(kSize / 2, kSize / 2); }
