@@ -273,13 +273,14 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
     if (!lighting && l.isActiveAndEnabled()) lighting = &l;
   });
   static const Lighting kDefaultLighting;
+  static const Camera kDefaultCamera;
   const Lighting& light = lighting ? *lighting : kDefaultLighting;
 
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const Vec4 clear = camera ? camera->clearColor : Camera().clearColor;
+  const Vec4 clear = camera ? camera->clearColor : kDefaultCamera.clearColor;
   glClearColor(clear.x, clear.y, clear.z, clear.w);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!camera) return stats;
@@ -324,6 +325,7 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
 
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
+  glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glUseProgram(0);

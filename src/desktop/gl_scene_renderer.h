@@ -33,6 +33,7 @@ class GlSceneRenderer {
   // Clears to the camera's colour and draws opaque renderers, then transparent ones, into the
   // current framebuffer's viewport of the given size.
   // With no active camera it only clears (to a default Camera's colour). A size of zero draws nothing.
+  // Leaves depth test, blending and culling off, depth writes on, no program and no vertex array bound.
   RenderStats Draw(Scene& scene, int width, int height);
 
   // Meshes with GPU buffers; a mesh not drawn for a while (about ten seconds of frames) is let go.
