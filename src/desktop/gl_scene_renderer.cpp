@@ -1,21 +1,335 @@
 #include "desktop/gl_scene_renderer.h"
 
-#include <epoxy/gl.h>
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "desktop/gl_mesh_cache.h"
+#include "desktop/gl_shader.h"
 #include "platform/core/scene.h"
+#include "platform/render/render.h"
 
 namespace tg {
+namespace {
 
-struct GlSceneRenderer::Impl {};
+// Lighting in the vertex stage is exact: every face has its own vertices and one normal. Fog goes
+// per fragment, since distance is not linear across the large ground faces.
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aTint;
+
+uniform mat4 uViewProjection;
+uniform vec4 uMaterialColor;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform float uUnlit;
+
+out vec3 vWorldPosition;
+out vec4 vColor;
+
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vec3 n = aNormalMatrix * aNormal;
+  float len = length(n);
+  float diffuse = len > 1e-6 ? max(dot(n / len, -uSunDirection), 0.0) : 0.0;
+  vec3 light = mix(uAmbient + uSunColor * diffuse, vec3(1.0), uUnlit);
+  vec4 color = aColor * uMaterialColor * aTint;
+  vColor = vec4(color.rgb * light, color.a);
+  vWorldPosition = world.xyz;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
+in vec3 vWorldPosition;
+in vec4 vColor;
+
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform float uTransparent;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+  float d = distance(vWorldPosition, uCameraPosition);
+  float fog = clamp((d - uFogStart) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, fog), mix(1.0, vColor.a, uTransparent));
+}
+)";
+
+// One renderer's per-instance data, laid out as the instance attributes read it.
+struct Instance {
+  glm::mat4 model;
+  glm::mat3 normalMatrix;
+  glm::vec4 tint;
+};
+static_assert(sizeof(Instance) == 29 * sizeof(float));
+
+struct Batch {
+  const GlMesh* mesh = nullptr;
+  const Mesh* meshKey = nullptr;
+  const Material* material = nullptr;
+  bool mirrored = false;  // negative determinant: its triangles wind the other way on screen
+  size_t first = 0;  // into the frame's instance array
+  size_t count = 0;
+};
+
+struct GroupKey {
+  const Mesh* mesh;
+  const Material* material;
+  bool mirrored;
+  bool operator==(const GroupKey&) const = default;
+};
+struct GroupKeyHash {
+  size_t operator()(const GroupKey& k) const {
+    return (std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material)) + k.mirrored;
+  }
+};
+
+// Transforms normals by the cofactor matrix: the inverse transpose up to a positive scale (the
+// shader normalises), defined even for a zero scale, and the right way round for mirrored objects.
+glm::mat3 NormalMatrix(const glm::mat4& model, bool mirrored) {
+  const glm::mat3 m(model);
+  glm::mat3 c(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+  return mirrored ? -c : c;
+}
+
+// The camera's local axes map straight onto the screen: +x right, +y up, +z into the screen. In this
+// right-handed world that is a mirror image of what an eye at the camera would see (its +x is on the
+// eye's left), chosen so that an object's right, as LookRotation builds it, is the screen's right.
+glm::mat4 ViewMatrix(const Transform& camera) {
+  const glm::mat4 worldToCamera =
+      glm::mat4_cast(glm::conjugate(camera.rotation())) * glm::translate(glm::mat4(1.0f), -camera.position());
+  return glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * worldToCamera;  // GL looks down -z
+}
+
+glm::mat4 ProjectionMatrix(const Camera& camera, int width, int height) {
+  const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
+  const float nearClip = std::max(camera.nearClip, 1e-4f);
+  const float farClip = std::max(camera.farClip, nearClip * 1.001f);
+  return glm::perspective(glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip,
+                          farClip);
+}
+
+}  // namespace
+
+struct GlSceneRenderer::Impl {
+  Impl();
+  ~Impl();
+  void Collect(Scene& scene, const Vec3& cameraPosition);
+  void DrawBatches(const std::vector<Batch>& batches, bool transparent, RenderStats& stats);
+
+  GLuint program = 0;
+  GLuint instanceBuffer = 0;
+  GLint uViewProjection = -1, uMaterialColor = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
+        uUnlit = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
+
+  GlMeshCache meshes;
+  uint64_t frame = 0;
+
+  // Per-frame scratch, kept to reuse its storage.
+  struct Transparent {
+    const GlMesh* mesh;
+    const Mesh* meshKey;
+    const Material* material;
+    bool mirrored;
+    Instance instance;
+    float distance2;
+  };
+  std::vector<Instance> instances;
+  std::vector<std::vector<Instance>> groupInstances;
+  std::vector<Batch> opaque;
+  std::vector<Batch> blended;
+  std::vector<Transparent> transparent;
+  std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
+};
+
+GlSceneRenderer::Impl::Impl() {
+  program = BuildGlProgram(kVertexShader, kFragmentShader);
+  auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
+  uViewProjection = at("uViewProjection");
+  uMaterialColor = at("uMaterialColor");
+  uSunDirection = at("uSunDirection");
+  uSunColor = at("uSunColor");
+  uAmbient = at("uAmbient");
+  uUnlit = at("uUnlit");
+  uCameraPosition = at("uCameraPosition");
+  uFogColor = at("uFogColor");
+  uFogStart = at("uFogStart");
+  uFogEnd = at("uFogEnd");
+  uTransparent = at("uTransparent");
+  glGenBuffers(1, &instanceBuffer);
+}
+
+GlSceneRenderer::Impl::~Impl() {
+  glDeleteBuffers(1, &instanceBuffer);
+  glDeleteProgram(program);
+}
+
+void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition) {
+  for (auto& g : groupInstances) g.clear();
+  groupIndex.clear();
+  opaque.clear();
+  blended.clear();
+  transparent.clear();
+  instances.clear();
+
+  scene.ForEach<MeshRenderer>([&](MeshRenderer& r) {
+    if (!r.isActiveAndEnabled() || !r.mesh || !r.material) return;
+    const GlMesh* gl = meshes.Get(r.mesh, frame);
+    if (!gl) return;
+    const glm::mat4 model = r.transform().localToWorld();
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+    const Instance instance{model, NormalMatrix(model, mirrored), r.tint};
+    if (r.material->transparent) {
+      const Vec3 d = Vec3(model[3]) - cameraPosition;
+      transparent.push_back({gl, r.mesh.get(), r.material.get(), mirrored, instance, glm::dot(d, d)});
+      return;
+    }
+    // Groups keep the order they were first seen in, so equal-depth ties resolve the same every run.
+    auto [it, added] = groupIndex.try_emplace(GroupKey{r.mesh.get(), r.material.get(), mirrored}, opaque.size());
+    if (added) {
+      opaque.push_back({gl, r.mesh.get(), r.material.get(), mirrored, 0, 0});
+      if (groupInstances.size() < opaque.size()) groupInstances.emplace_back();
+    }
+    groupInstances[it->second].push_back(instance);
+  });
+
+  for (size_t g = 0; g < opaque.size(); ++g) {
+    opaque[g].first = instances.size();
+    opaque[g].count = groupInstances[g].size();
+    instances.insert(instances.end(), groupInstances[g].begin(), groupInstances[g].end());
+  }
+
+  // Far to near, one instance at a time; neighbours that share mesh and material still go in one draw.
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const Transparent& a, const Transparent& b) { return a.distance2 > b.distance2; });
+  for (const Transparent& t : transparent) {
+    if (blended.empty() || blended.back().meshKey != t.meshKey || blended.back().material != t.material ||
+        blended.back().mirrored != t.mirrored)
+      blended.push_back({t.mesh, t.meshKey, t.material, t.mirrored, instances.size(), 0});
+    instances.push_back(t.instance);
+    ++blended.back().count;
+  }
+}
+
+void GlSceneRenderer::Impl::DrawBatches(const std::vector<Batch>& batches, bool blendedPass, RenderStats& stats) {
+  glUniform1f(uTransparent, blendedPass ? 1.0f : 0.0f);
+  constexpr auto kStride = static_cast<GLsizei>(sizeof(Instance));
+  for (const Batch& b : batches) {
+    glBindVertexArray(b.mesh->vao);
+    const size_t base = b.first * sizeof(Instance);
+    auto attribute = [&](GLuint slot, GLint size, size_t offset) {
+      glVertexAttribPointer(GlMeshCache::kFirstInstanceAttribute + slot, size, GL_FLOAT, GL_FALSE, kStride,
+                            reinterpret_cast<const void*>(base + offset));
+    };
+    for (GLuint c = 0; c < 4; ++c) attribute(c, 4, offsetof(Instance, model) + c * sizeof(glm::vec4));
+    for (GLuint c = 0; c < 3; ++c) attribute(4 + c, 3, offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3));
+    attribute(7, 4, offsetof(Instance, tint));
+
+    // The view mirrors x (see ViewMatrix), so outside faces, counter-clockwise in the world, are clockwise
+    // on screen; a mirrored object flips them back.
+    glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+    glUniform4fv(uMaterialColor, 1, glm::value_ptr(b.material->color));
+    glUniform1f(uUnlit, b.material->unlit ? 1.0f : 0.0f);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++stats.drawCalls;
+    stats.triangles += b.mesh->indexCount / 3 * static_cast<int>(b.count);
+  }
+}
 
 GlSceneRenderer::GlSceneRenderer() : impl_(std::make_unique<Impl>()) {}
 GlSceneRenderer::~GlSceneRenderer() = default;
 
-RenderStats GlSceneRenderer::Draw(Scene&, int width, int height) {
+size_t GlSceneRenderer::cachedMeshCount() const { return impl_->meshes.size(); }
+
+RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
+  RenderStats stats;
+  if (width <= 0 || height <= 0) return stats;
+  Impl& s = *impl_;
+  ++s.frame;
+  if (s.frame % 60 == 0) s.meshes.Collect(s.frame);
+
+  Camera* camera = nullptr;
+  scene.ForEach<Camera>([&](Camera& c) {
+    if (!camera && c.isActiveAndEnabled()) camera = &c;
+  });
+  const Lighting* lighting = nullptr;
+  scene.ForEach<Lighting>([&](Lighting& l) {
+    if (!lighting && l.isActiveAndEnabled()) lighting = &l;
+  });
+  static const Lighting kDefaultLighting;
+  static const Camera kDefaultCamera;
+  const Lighting& light = lighting ? *lighting : kDefaultLighting;
+
   glViewport(0, 0, width, height);
-  glClearColor(0.53f, 0.74f, 0.93f, 1.0f);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const Vec4 clear = camera ? camera->clearColor : kDefaultCamera.clearColor;
+  glClearColor(clear.x, clear.y, clear.z, clear.w);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  return {};
+  if (!camera) return stats;
+
+  const Vec3 cameraPosition = camera->transform().position();
+  s.Collect(scene, cameraPosition);
+  if (s.instances.empty()) return stats;
+
+  glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
+  // Re-specified every frame so the driver can hand out fresh storage instead of waiting on the GPU.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instances.size() * sizeof(Instance)), s.instances.data(),
+               GL_STREAM_DRAW);
+
+  glUseProgram(s.program);
+  const glm::mat4 viewProjection = ProjectionMatrix(*camera, width, height) * ViewMatrix(camera->transform());
+  glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(s.uCameraPosition, 1, glm::value_ptr(cameraPosition));
+  const Vec3 sun = Normalize(light.sunDirection);
+  glUniform3fv(s.uSunDirection, 1, glm::value_ptr(sun));
+  glUniform3fv(s.uSunColor, 1, glm::value_ptr(light.sunColor));
+  glUniform3fv(s.uAmbient, 1, glm::value_ptr(light.ambient));
+  glUniform3fv(s.uFogColor, 1, glm::value_ptr(light.fogColor));
+  glUniform1f(s.uFogStart, light.fogStart);
+  glUniform1f(s.uFogEnd, light.fogEnd);
+
+  // Only outside faces: a closed transparent mesh blends once, and llvmpipe fills half as much.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  s.DrawBatches(s.opaque, false, stats);
+
+  if (!s.blended.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    s.DrawBatches(s.blended, true, stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  return stats;
 }
 
 }  // namespace tg

@@ -1,0 +1,100 @@
+// Drawing a crowd of identical figures through the GL scene renderer into a portrait phone-sized
+// offscreen target, waiting for the GPU (llvmpipe here) every frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <epoxy/gl.h>
+
+#include "desktop/gl_offscreen_context.h"
+#include "desktop/gl_scene_renderer.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+tg::MeshRef Cube() {
+  auto mesh = std::make_shared<tg::Mesh>();
+  const tg::Vec3 normals[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const tg::Vec3& n : normals) {
+    const tg::Vec3 u = std::abs(n.y) > 0.5f ? tg::Vec3(1, 0, 0) : tg::Vec3(0, 1, 0);
+    const tg::Vec3 v = glm::cross(n, u);
+    const auto base = static_cast<uint32_t>(mesh->vertices.size());
+    for (const tg::Vec2 c : {tg::Vec2(-1, -1), tg::Vec2(1, -1), tg::Vec2(1, 1), tg::Vec2(-1, 1)})
+      mesh->vertices.push_back({0.5f * (n + c.x * u + c.y * v), n, tg::Vec4(1.0f)});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh->indices.push_back(base + i);
+  }
+  return mesh;
+}
+
+tg::GlOffscreenContext* Context(std::string* why) {
+  static std::string reason;
+  static const std::unique_ptr<tg::GlOffscreenContext> context = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/0);
+    return tg::GlOffscreenContext::Create(kWidth, kHeight, &reason);
+  }();
+  *why = reason;
+  return context.get();
+}
+
+// 1000 figures on a 40 x 25 grid, 1.5 m apart, seen from the game's follow camera height.
+void BuildCrowd(tg::Scene& scene, bool transparent) {
+  tg::GameObject& cam = scene.CreateObject("Camera");
+  cam.transform().localPosition = {0.0f, 15.0f, -19.0f};
+  cam.transform().localRotation = tg::LookRotation({0.0f, -0.62f, 0.78f});
+  cam.AddComponent<tg::Camera>();
+  scene.CreateObject("Light").AddComponent<tg::Lighting>();
+  const tg::MeshRef cube = Cube();
+  auto material = std::make_shared<tg::Material>();
+  material->transparent = transparent;
+  if (transparent) material->color.w = 0.6f;
+  for (int i = 0; i < 1000; ++i) {
+    tg::GameObject& o = scene.CreateObject("Figure");
+    o.transform().localPosition = {static_cast<float>(i % 40) * 1.5f - 30.0f, 0.9f,
+                                   static_cast<float>(i / 40) * 1.5f};
+    o.transform().localScale = {0.5f, 1.8f, 0.5f};
+    auto& r = o.AddComponent<tg::MeshRenderer>();
+    r.mesh = cube;
+    r.material = material;
+    r.tint = {0.4f + 0.6f * static_cast<float>(i % 7) / 6.0f, 0.5f, 0.4f + 0.6f * static_cast<float>(i % 5) / 4.0f,
+              1.0f};
+  }
+}
+
+void RunCrowd(benchmark::State& state, bool transparent) {
+  std::string why;
+  tg::GlOffscreenContext* context = Context(&why);
+  if (!context) {
+    state.SkipWithError(("no GL context: " + why).c_str());
+    return;
+  }
+  context->Bind();
+  tg::Engine engine{tg::Services{}};
+  tg::Scene scene(engine, "Crowd");
+  BuildCrowd(scene, transparent);
+  tg::GlSceneRenderer renderer;
+  tg::RenderStats stats;
+  for (auto _ : state) {
+    stats = renderer.Draw(scene, kWidth, kHeight);
+    glFinish();
+  }
+  // A look at what was measured, for whoever runs the benchmark by hand.
+  if (const char* dir = std::getenv("TAGALONG_BENCH_PNG_DIR"))
+    context->WritePng(std::string(dir) + (transparent ? "/transparent_crowd.png" : "/crowd.png"));
+  state.counters["draws"] = stats.drawCalls;
+  state.counters["triangles"] = stats.triangles;
+}
+
+void BM_RenderInstancedCrowd(benchmark::State& state) { RunCrowd(state, false); }
+BENCHMARK(BM_RenderInstancedCrowd)->Unit(benchmark::kMillisecond);
+
+// The same crowd with a transparent material: sorted far to near every frame, then blended.
+void BM_RenderTransparentCrowd(benchmark::State& state) { RunCrowd(state, true); }
+BENCHMARK(BM_RenderTransparentCrowd)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "desktop/gl_mesh_cache.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace tg {
+
+GlMeshCache::~GlMeshCache() {
+  for (auto& [key, entry] : entries_) Free(entry.gl);
+}
+
+const GlMesh* GlMeshCache::Get(const MeshRef& mesh, uint64_t frame) {
+  auto [it, added] = entries_.try_emplace(mesh.get());
+  Entry& entry = it->second;
+  if (added) {
+    entry.mesh = mesh;
+    entry.gl = Upload(*mesh);
+  }
+  entry.lastUsed = frame;
+  return entry.gl.vao ? &entry.gl : nullptr;
+}
+
+void GlMeshCache::Collect(uint64_t frame) {
+  if (frame < kIdleFrames) return;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.lastUsed < frame - kIdleFrames) {
+      Free(it->second.gl);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+GlMesh GlMeshCache::Upload(const Mesh& mesh) {
+  if (mesh.indices.empty() || mesh.vertices.empty()) return {};
+  for (uint32_t index : mesh.indices) {
+    // The GPU would read past the buffer; a broken mesh is left out rather than risk the driver.
+    if (index >= mesh.vertices.size()) {
+      std::fprintf(stderr, "renderer: mesh \"%s\" has an index past its vertices; not drawn\n", mesh.name.c_str());
+      return {};
+    }
+  }
+  GlMesh gl;
+  gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  glGenVertexArrays(1, &gl.vao);
+  glGenBuffers(1, &gl.vertexBuffer);
+  glGenBuffers(1, &gl.indexBuffer);
+  glBindVertexArray(gl.vao);
+
+  glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
+  static_assert(sizeof(Vertex) == 10 * sizeof(float));
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, color)));
+  for (GLuint a = 0; a < kInstanceAttributes; ++a) {
+    glEnableVertexAttribArray(kFirstInstanceAttribute + a);
+    glVertexAttribDivisor(kFirstInstanceAttribute + a, 1);
+  }
+
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return gl;
+}
+
+void GlMeshCache::Free(GlMesh& gl) {
+  if (!gl.vao) return;
+  glDeleteVertexArrays(1, &gl.vao);
+  glDeleteBuffers(1, &gl.vertexBuffer);
+  glDeleteBuffers(1, &gl.indexBuffer);
+  gl = {};
+}
+
+}  // namespace tg
