@@ -39,7 +39,7 @@ class Binary : public ::testing::Test {
   }
   // Arguments are the test's own; the data directory is always the test's.
   Outcome Start(const std::string& args) {
-    const std::string cmd = std::string("'") + TAGALONG_BINARY + "' --data-dir '" + (dir_ / "data").string() + "' " +
+    const std::string cmd = std::string("'") + TAGALONG_BINARY + "' --headless --data-dir '" + (dir_ / "data").string() + "' " +
                             args + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
     const int raw = std::system(cmd.c_str());
     Outcome r;
