@@ -43,7 +43,10 @@ const Tables& tables() {
   return t;
 }
 
-float Frac(float x) { return x - std::floor(x); }
+float Frac(float x) {
+  const float f = x - std::floor(x);
+  return f < 1.0f ? f : 0.0f;  // a tiny negative x rounds up to 1
+}
 
 // phase in [0, 1).
 float Sine(float phase) {
@@ -174,7 +177,8 @@ std::vector<float> RenderNote(const Instrument& in, int64_t gate, float midi, in
     phase = Wrap(phase + inc);
     if (in.detuneCents != 0.0f) {
       const float inc2 = inc * detune;
-      x = 0.5f * (x + Oscillate<W>(in, phase2, inc2, env));
+      // Uneven mix: the two voices beat gently instead of cancelling each other.
+      x = 0.7f * x + 0.3f * Oscillate<W>(in, phase2, inc2, env);
       phase2 = Wrap(phase2 + inc2);
     }
     y1 += lp * (x - y1);
