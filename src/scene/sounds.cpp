@@ -196,7 +196,6 @@ class Loop {
   explicit Loop(double seconds)
       : length_(static_cast<int64_t>(std::llround(seconds * kRate))), buf_(static_cast<size_t>(length_), 0.0f) {}
 
-  int64_t length() const { return length_; }
   std::vector<float>& samples() { return buf_; }
 
   void Note(const Instrument& in, double start, double duration, float midi, float velocity) {
@@ -275,7 +274,7 @@ class Loop {
         wet[static_cast<size_t>(i)] = dry[static_cast<size_t>(from)] + feedback * wet[static_cast<size_t>(from)];
       }
     }
-    for (int64_t i = 0; i < length_; ++i) buf_[static_cast<size_t>(i)] += dry[static_cast<size_t>(i)] + mix * wet[static_cast<size_t>(i)];
+    for (size_t i = 0; i < buf_.size(); ++i) buf_[i] += dry[i] + mix * wet[i];
   }
 
   void Add(const std::vector<float>& other) {
@@ -427,7 +426,10 @@ void Drums(const Song& s, Loop& mix, Rng& rng, double bar0, double step, bool fi
     const float accent = i % 4 == 0 ? 1.0f : 0.8f;
     if (s.kick[i] == 'x') mix.Kick(t, 0.9f);
     const bool snare = s.snare[i] == 'x' || (fill && i >= 12);
-    if (snare) mix.Noise(rng, t, fill && i >= 12 ? 0.3f + 0.08f * static_cast<float>(i - 12) : 0.5f, 0.07f, 900.0f, 190.0f);
+    if (snare) {
+      const float velocity = fill && i >= 12 ? 0.3f + 0.08f * static_cast<float>(i - 12) : 0.5f;  // fill swells
+      mix.Noise(rng, t, velocity, 0.07f, 900.0f, 190.0f);
+    }
     if (s.hat[i] == 'x') mix.Noise(rng, t, 0.22f * accent, 0.018f, 6000.0f, 0.0f);
     if (s.hat[i] == 'o') mix.Noise(rng, t, 0.18f, 0.07f, 6000.0f, 0.0f);
   }
@@ -446,13 +448,17 @@ std::vector<float> Render(const Song& s) {
     const int rootNote = Pitch(s, chord, -2);
     const int fifth = Pitch(s, chord + 4, -2);
 
-    // Bass.
+    // Bass line from the chord root.
     switch (s.bassStyle) {
       case BassStyle::Eighths:
-        for (int i = 0; i < 8; ++i) bass.Note(s.bass, t0 + i * eighth, eighth * 0.8, static_cast<float>(rootNote), i % 2 ? 0.8f : 1.0f);
+        for (int i = 0; i < 8; ++i) {
+          bass.Note(s.bass, t0 + i * eighth, eighth * 0.8, static_cast<float>(rootNote), i % 2 ? 0.8f : 1.0f);
+        }
         break;
       case BassStyle::Octaves:
-        for (int i = 0; i < 8; ++i) bass.Note(s.bass, t0 + i * eighth, eighth * 0.7, static_cast<float>(rootNote + (i % 2) * 12), 1.0f);
+        for (int i = 0; i < 8; ++i) {
+          bass.Note(s.bass, t0 + i * eighth, eighth * 0.7, static_cast<float>(rootNote + (i % 2) * 12), 1.0f);
+        }
         break;
       case BassStyle::Syncopated: {
         constexpr std::array<int, 4> at{0, 3, 4, 6};
@@ -470,7 +476,7 @@ std::vector<float> Render(const Song& s) {
     }
   }
 
-  // Chords on their own bus, so they sit under the lead.
+  // Every part has its own bus, levelled before they are mixed.
   Loop chords(s.seconds);
   for (int b = 0; b < kBars; ++b) {
     const double t0 = b * bar;

@@ -105,7 +105,7 @@ TEST_F(SdlAudio, OneShotsSoundOnTopWithoutCuttingTheSourceClip) {
   EXPECT_EQ(backend->cachedClips(), 2u);
 }
 
-TEST_F(SdlAudio, ReplayingRestartsOnTheSameChannelAndFinishedChannelsAreReused) {
+TEST_F(SdlAudio, ManySourcesGrowTheMixerAndFinishedChannelsAreReused) {
   std::vector<AudioSource> many(40);
   for (auto& s : many) backend->Play(s, *b.clip, false);
   for (auto& s : many) EXPECT_TRUE(backend->IsPlaying(s));
