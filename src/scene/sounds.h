@@ -1,12 +1,18 @@
 #pragma once
+// The game's sounds, synthesized in code once per process (22050 Hz mono) and shared by every scene load.
 #include <vector>
 
 #include "platform/audio/audio.h"
 
 namespace tagalong {
 
-// The cover tracks the playlist is drawn from, and the menu music.
+// The cover tracks the playlist is drawn from: six seamless loops of 24 to 36 s.
 std::vector<tg::AudioClipRef> CoverTracks();
+// The calm menu loop.
 tg::AudioClipRef MenuMusic();
+// A short bright blip for touching a pedestrian.
+tg::AudioClipRef EncounterSound();
+// The shimmering fanfare of the platinum CD.
+tg::AudioClipRef PlatinumCdSound();
 
 }  // namespace tagalong

@@ -1,0 +1,115 @@
+// The synthesized music and effects: distinct, well-formed clips that loop cleanly and are made once.
+#include "scene/sounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tagalong::testing {
+namespace {
+
+float Peak(const std::vector<float>& v, size_t from, size_t to) {
+  float p = 0.0f;
+  for (size_t i = from; i < to; ++i) p = std::max(p, std::fabs(v[i]));
+  return p;
+}
+
+float Rms(const std::vector<float>& v, size_t from, size_t to) {
+  double sum = 0.0;
+  for (size_t i = from; i < to; ++i) sum += static_cast<double>(v[i]) * v[i];
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(to - from)));
+}
+
+// Well-formed: samples at the declared rate and length, loud enough, never past full scale.
+void ExpectWellFormed(const tg::AudioClip& clip) {
+  SCOPED_TRACE(clip.name);
+  EXPECT_EQ(clip.sampleRate, 22050);
+  ASSERT_FALSE(clip.samples.empty());
+  EXPECT_NEAR(clip.lengthSeconds, static_cast<float>(clip.samples.size()) / 22050.0f, 1e-3f);
+  EXPECT_TRUE(std::all_of(clip.samples.begin(), clip.samples.end(), [](float s) { return std::isfinite(s); }));
+  EXPECT_LE(Peak(clip.samples, 0, clip.samples.size()), 1.0f);
+  EXPECT_GT(Rms(clip.samples, 0, clip.samples.size()), 0.05f);
+}
+
+// Played looped, the end runs into the start like any other pair of samples, with no fade or gap.
+void ExpectSeamless(const tg::AudioClip& clip) {
+  SCOPED_TRACE(clip.name);
+  const std::vector<float>& v = clip.samples;
+  std::vector<float> steps(v.size() - 1);
+  for (size_t i = 0; i + 1 < v.size(); ++i) steps[i] = std::fabs(v[i + 1] - v[i]);
+  std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 995 / 1000), steps.end());
+  const float usualStep = steps[steps.size() * 995 / 1000];
+  EXPECT_LE(std::fabs(v.front() - v.back()), usualStep);
+
+  const size_t edge = 22050 / 20;  // 50 ms at each end
+  const float overall = Rms(v, 0, v.size());
+  EXPECT_GT(Rms(v, 0, edge), 0.1f * overall);
+  EXPECT_GT(Rms(v, v.size() - edge, v.size()), 0.1f * overall);
+}
+
+TEST(Sounds, CoverTracksAreSixDistinctSeamlessLoops) {
+  const std::vector<tg::AudioClipRef> covers = CoverTracks();
+  ASSERT_EQ(covers.size(), 6u);
+  std::set<std::string> names;
+  std::set<size_t> lengths;
+  for (const tg::AudioClipRef& c : covers) {
+    ASSERT_NE(c, nullptr);
+    names.insert(c->name);
+    lengths.insert(c->samples.size());
+    EXPECT_GE(c->lengthSeconds, 20.0f) << c->name;
+    EXPECT_LE(c->lengthSeconds, 40.0f) << c->name;
+    ExpectWellFormed(*c);
+    ExpectSeamless(*c);
+  }
+  EXPECT_EQ(names.size(), 6u);
+  EXPECT_EQ(lengths.size(), 6u);  // tempos differ, so no two loops last the same
+  EXPECT_EQ(names.count("MenuMusic"), 0u);
+}
+
+TEST(Sounds, MenuMusicIsACalmSeamlessLoop) {
+  const tg::AudioClipRef music = MenuMusic();
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->name, "MenuMusic");
+  EXPECT_GE(music->lengthSeconds, 20.0f);
+  ExpectWellFormed(*music);
+  ExpectSeamless(*music);
+}
+
+TEST(Sounds, EffectsAreShortAndEndInSilence) {
+  struct Case {
+    tg::AudioClipRef clip;
+    float minSeconds, maxSeconds;
+  };
+  const std::vector<Case> cases = {{EncounterSound(), 0.1f, 0.25f}, {PlatinumCdSound(), 1.2f, 2.0f}};
+  std::set<std::string> names;
+  for (const Case& c : cases) {
+    ASSERT_NE(c.clip, nullptr);
+    ExpectWellFormed(*c.clip);
+    EXPECT_GE(c.clip->lengthSeconds, c.minSeconds) << c.clip->name;
+    EXPECT_LE(c.clip->lengthSeconds, c.maxSeconds) << c.clip->name;
+    // Played once: starts and ends without a click.
+    const std::vector<float>& v = c.clip->samples;
+    EXPECT_LT(std::fabs(v.front()), 0.01f) << c.clip->name;
+    EXPECT_LT(Peak(v, v.size() - 10, v.size()), 0.01f) << c.clip->name;
+    names.insert(c.clip->name);
+  }
+  for (const tg::AudioClipRef& c : CoverTracks()) names.insert(c->name);
+  names.insert(MenuMusic()->name);
+  EXPECT_EQ(names.size(), 9u);  // every clip has a name of its own
+}
+
+TEST(Sounds, ClipsAreMadeOnceAndSharedBetweenCalls) {
+  const std::vector<tg::AudioClipRef> first = CoverTracks();
+  const std::vector<tg::AudioClipRef> second = CoverTracks();
+  EXPECT_EQ(first, second);  // the same objects, not equal copies
+  EXPECT_EQ(MenuMusic(), MenuMusic());
+  EXPECT_EQ(EncounterSound(), EncounterSound());
+  EXPECT_EQ(PlatinumCdSound(), PlatinumCdSound());
+}
+
+}  // namespace
+}  // namespace tagalong::testing
