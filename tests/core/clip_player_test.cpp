@@ -146,22 +146,63 @@ TEST_F(CoreClip, TracksSeeTheClipTime) {
   EXPECT_EQ(seen, (std::vector<float>{0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f}));
 }
 
-TEST_F(CoreClip, PlayingAgainRestartsTheClip) {
+// Behaviours ask for their animation every frame: that must not rewind it.
+TEST_F(CoreClip, PlayingAClipThatPlaysLetsItGoOn) {
   Add("A", 1.0f, false, {0.0f, 0.5f});
-  player.Play("A");
-  Frames(3, 0.25f);
-  ASSERT_EQ(trace.Count("A@0"), 1);
-  ASSERT_EQ(trace.Count("A@0.5"), 1);
-  player.Play("A");
-  Frames(1, 0.25f);
-  EXPECT_EQ(trace.Count("A@0"), 2);
-  Frames(1, 0.25f);
-  EXPECT_EQ(trace.Count("A@0.5"), 2);
-  Frames(1, 0.25f);
-  EXPECT_TRUE(player.IsPlaying("A")) << "the restart kept the old playhead";
-  Frames(1, 0.25f);
-  EXPECT_FALSE(player.IsPlaying("A"));
-  EXPECT_EQ(player.history(), (Names{"A", "A"}));
+  Add("L", 1.0f, true, {0.0f, 0.5f});
+  for (const char* name : {"A", "L"}) {
+    SCOPED_TRACE(name);
+    trace.Clear();
+    const std::string clip = name;
+    player.Play(clip);
+    Frames(1, 0.25f);
+    for (int i = 0; i < 2; ++i) {  // asked again each frame, up to 0.75 s
+      player.Play(clip);
+      Frames(1, 0.25f);
+    }
+    EXPECT_EQ(trace.Count(clip + "@0"), 1);
+    EXPECT_EQ(trace.Count(clip + "@0.5"), 1);
+    EXPECT_TRUE(player.IsPlaying(clip));
+    for (int i = 0; i < 4; ++i) {
+      player.Play(clip);
+      Frames(1, 0.25f);
+    }
+    // The non-looping clip had finished: asked again it runs once more from the start. The looping
+    // one is on its second lap, not rewound.
+    EXPECT_EQ(trace.Count(clip + "@0"), 2);
+    EXPECT_EQ(trace.Count(clip + "@0.5"), 2);
+    player.Stop();
+  }
+  EXPECT_EQ(player.history(), (Names{"A", "A", "L"}));
+}
+
+struct ReplayCase {
+  const char* what;
+  std::function<void()> end;  // brings A (1 s, not looping, started 0.5 s ago) to a halt
+};
+
+TEST_F(CoreClip, AStoppedOrFinishedClipStartsFromTheBeginningAgain) {
+  Add("A", 1.0f, false, {0.0f, 0.75f});
+  const ReplayCase cases[] = {
+      {"stopped", [this] { player.Stop("A"); }},
+      {"all stopped", [this] { player.Stop(); }},
+      {"finished", [this] { Frames(2, 0.25f); }},
+  };
+  for (const ReplayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    player.Play("A");
+    Frames(2, 0.25f);
+    c.end();
+    ASSERT_FALSE(player.IsPlaying("A"));
+    trace.Clear();
+    player.Play("A");
+    Frames(3, 0.25f);
+    EXPECT_EQ(trace.Count("A@0"), 1);
+    EXPECT_EQ(trace.Count("A@0.75"), 1);
+    EXPECT_TRUE(player.IsPlaying("A")) << "started from the old playhead";
+    Frames(1, 0.25f);
+    EXPECT_FALSE(player.IsPlaying("A"));
+  }
 }
 
 // Events that change what plays: other clips, their own clip, everything.
@@ -179,16 +220,15 @@ TEST_F(CoreClip, AnEventThatPlaysAnotherClipStartsIt) {
   EXPECT_EQ(player.history(), (Names{"A", "B"}));
 }
 
-TEST_F(CoreClip, AnEventThatRestartsAPlayingClip) {
-  Add("B", 1.0f, true, {0.0f});
+TEST_F(CoreClip, AnEventThatPlaysAPlayingClipLeavesItGoing) {
+  Add("B", 1.0f, true, {0.0f, 0.75f});
   Clip& a = Add("A", 1.0f, false, {});
   a.events.push_back(CallAt(0.5f, [this] { player.Play("B"); }));
   player.Play("B");
   player.Play("A");
-  Frames(2, 0.25f);  // B is at 0.5 when A's event restarts it
-  Frames(3, 0.25f);
-  // B began in frame 1 and again in the frame after the restart; its next lap has not come round yet.
-  EXPECT_EQ(trace.Count("B@0"), 2);
+  Frames(3, 0.25f);  // B is at 0.5 when A's event asks for it
+  EXPECT_EQ(trace.Count("B@0"), 1);
+  EXPECT_EQ(trace.Count("B@0.75"), 1);
   EXPECT_TRUE(player.IsPlaying("B"));
 }
 

@@ -21,7 +21,15 @@ Clip* ClipPlayer::GetClip(std::string_view name) {
 void ClipPlayer::Play(std::string_view name) {
   for (size_t i = 0; i < clips_.size(); ++i) {
     if (clips_[i].name != name) continue;
-    std::erase_if(playing_, [&](const Playing& p) { return p.clip == i; });
+    // Asked every frame by behaviours that hold an animation: a playing clip goes on where it is.
+    // A non-looping clip standing at its end (an event there playing it again) counts as finished.
+    const Clip& clip = clips_[i];
+    auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.clip == i; });
+    if (it != playing_.end()) {
+      const bool atEnd = !clip.loop && !it->fresh && it->time >= clip.length;
+      if (!atEnd) return;
+      playing_.erase(it);
+    }
     playing_.push_back({i, 0.0f, true});
     history_.emplace_back(name);
     return;

@@ -39,7 +39,8 @@ class ClipPlayer : public Component {
   Clip* GetClip(std::string_view name);
   const std::vector<Clip>& clips() const { return clips_; }
 
-  // Starts the clip from its beginning; other clips go on playing.
+  // Starts the clip from its beginning, unless it is already playing: then it goes on undisturbed.
+  // A stopped or finished clip starts again. Other clips go on playing.
   void Play(std::string_view name);
   void Stop(std::string_view name);
   void Stop();
