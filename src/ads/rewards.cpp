@@ -19,6 +19,9 @@ void ButtonsScripts::ShowMoneyBonusButton(int state) {
   }
 }
 
+// The triple-earnings pulse and the wheel's progress arrive with the rewarded videos.
+void ButtonsScripts::UpdateResultPanel() {}
+
 tg::Routine ButtonsScripts::TryLoadMenuMoneyBonus() {
   co_await tg::WaitForSeconds{5.0};
   ShowMoneyBonusButton(rewardedAd && rewardedAd->IsLoaded() ? 1 : 2);

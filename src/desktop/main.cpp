@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   DesktopServices s(dataDir);
   tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, &s.silentAudio, &s.noHaptics},
                     cl.seed.value_or(std::random_device{}()));
+  tagalong::CityModules modules(engine);
   tagalong::RegisterLowPolyCityDemo(engine.scenes(), cl.settings);
   engine.scenes().Load(tagalong::kCityScene);
 

@@ -133,8 +133,19 @@ class ButtonsScripts : public tg::Behaviour {
 
   // Rewards.
   tg::Routine TryLoadMenuMoneyBonus();
+  // The result panel's per-frame displays, once a game has ended.
+  void UpdateResultPanel();
   // Money-bonus buttons: 0 not yet due, 1 ready (with its amount), 2 due but no video loaded.
   void ShowMoneyBonusButton(int state);
+
+  // One game.
+  void FirstMode();
+  void SecondMode();
+  void LestPlay();
+  tg::Routine SulkaAndZemblaxoBonus();
+  void UpdateCounter();
+  void SimpleFinish();
+  void Update() override;
 
   // Menu panels, settings and links.
   void OpenModePanel();
@@ -163,6 +174,12 @@ class ButtonsScripts : public tg::Behaviour {
   void BuildMenu();
   tg::ClipPlayer& clips() const;
   void OpenInBrowser(const std::string& url);
+  tg::GameObject& WornAvatar() const;
+  void BeginMode(int32_t mode);
+  void SilenceMenu();
+  void FollowWithCamera();
+  void EndGame();
+  void OfferWheel();
   void ShowUniversalPage(size_t page);
   void RefreshMusicDisplay();
 

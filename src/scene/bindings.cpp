@@ -31,7 +31,10 @@ const std::vector<ButtonBinding>& ButtonBindings() {
       {"Canvas/MenuPanel/BonusMoneyButton1", TAGALONG_OP(OpenMoneyBonusPanel)},
       {"Canvas/MenuPanel/BonusMoneyButton2", TAGALONG_OP(OpenMoneyBonusInfoPanel)},
 
+      {"Canvas/ModePanel/FirstModeButton", TAGALONG_OP(FirstMode)},
+      {"Canvas/ModePanel/SecondModeButton", TAGALONG_OP(SecondMode)},
       {"Canvas/ModePanel/CloseButton", TAGALONG_OP(CloseModePanel)},
+      {"Canvas/LosePanel/FinishButton", TAGALONG_OP(SimpleFinish)},
 
       {"Canvas/ShopPanel/LooksTabButton", TAGALONG_OP(OpenPerformances)},
       {"Canvas/ShopPanel/BonusesTabButton", TAGALONG_OP(OpenBonuses)},
@@ -51,6 +54,7 @@ const std::vector<ButtonBinding>& ButtonBindings() {
 
 const std::vector<ClipEventBinding>& ClipEventBindings() {
   static const std::vector<ClipEventBinding> bindings = {
+      {"321", kCountdownStart, TAGALONG_OP(LestPlay)},
       // Nothing refreshes the shop after the rare look is bought; the end of its clip does.
       {"RareSkinPurchase", 1.6f, TAGALONG_OP(UpdateBalance)},
   };

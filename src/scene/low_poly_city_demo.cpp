@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "menu/buttons_scripts.h"
+#include "platform/core/engine.h"
 #include "scene/bindings.h"
 #include "scene/sounds.h"
 #include "scene/canvas.h"
@@ -46,6 +47,12 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   BuildControllerClips(scene, controller, clips);
 
   BindButtons(scene, controller);
+}
+
+CityModules::CityModules(tg::Engine& e) : engine(e), physics(e) { engine.SetModule<tg::NavWorld>(&nav); }
+
+CityModules::~CityModules() {
+  if (engine.module<tg::NavWorld>() == &nav) engine.SetModule<tg::NavWorld>(nullptr);
 }
 
 void RegisterLowPolyCityDemo(tg::SceneManager& scenes, const GameSettings& settings) {

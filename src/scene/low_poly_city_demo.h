@@ -1,10 +1,25 @@
 #pragma once
 #include "app/settings.h"
 #include "platform/core/scene.h"
+#include "platform/nav/nav_world.h"
+#include "platform/physics/physics_world.h"
 
 namespace tagalong {
 
 class ButtonsScripts;
+
+// The engine modules the city runs on: its collision world and its navigation. Whoever owns the
+// engine keeps them while the scene runs, and ends the scene (Engine::Shutdown) before they go.
+struct CityModules {
+  explicit CityModules(tg::Engine& engine);
+  ~CityModules();
+  CityModules(const CityModules&) = delete;
+  CityModules& operator=(const CityModules&) = delete;
+
+  tg::Engine& engine;
+  tg::PhysicsWorld physics;
+  tg::NavWorld nav;
+};
 
 // Builds the game's one scene into an empty scene.
 void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings);

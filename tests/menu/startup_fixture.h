@@ -11,6 +11,7 @@
 #include "persistence/safe_prefs.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/services/haptics.h"
 #include "platform/services/memory_prefs_storage.h"
 #include "platform/services/recording_ads_sdk.h"
 #include "platform/services/recording_browser.h"
@@ -28,14 +29,20 @@ class SceneFixture : public ::testing::Test {
     MakeEngine(&http);
   }
   void TearDown() override {
-    engine.reset();
+    DropEngine();
     ButtonsScripts::ResetStatics();
   }
 
   void MakeEngine(tg::HttpClient* client) {
-    engine.reset();
-    engine = std::make_unique<tg::Engine>(tg::Services{&prefs, client, &browser, &ads, &audio}, 1234);
+    DropEngine();
+    engine = std::make_unique<tg::Engine>(tg::Services{&prefs, client, &browser, &ads, &audio, &haptics}, 1234);
+    modules = std::make_unique<CityModules>(*engine);
     RegisterLowPolyCityDemo(engine->scenes(), settings);
+  }
+  void DropEngine() {
+    if (engine) engine->Shutdown();
+    modules.reset();
+    engine.reset();
   }
 
   // Loads the scene and runs it until the controller has started.
@@ -77,7 +84,9 @@ class SceneFixture : public ::testing::Test {
   tg::RecordingBrowser browser;
   tg::RecordingAdsSdk ads;
   tg::RecordingAudioBackend audio;
+  tg::CountingHaptics haptics;
   std::unique_ptr<tg::Engine> engine;
+  std::unique_ptr<CityModules> modules;
 };
 
 }  // namespace tagalong::testing

@@ -174,6 +174,7 @@ class FakeRewardedAd : public tg::RewardedAd {
  public:
   bool loaded = false;
   bool IsLoaded() const override { return loaded; }
+  void Show() override {}
 };
 
 TEST_F(Startup, MoneyBonusDueWithVideoReadyShowsItsAmount) {

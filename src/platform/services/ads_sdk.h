@@ -9,6 +9,7 @@ class RewardedAd {
   virtual ~RewardedAd() = default;
   // True when showing it now presents an ad.
   virtual bool IsLoaded() const = 0;
+  virtual void Show() = 0;
 };
 
 // An interstitial ad slot as the game sees it.
@@ -16,6 +17,7 @@ class InterstitialAd {
  public:
   virtual ~InterstitialAd() = default;
   virtual bool IsLoaded() const = 0;
+  virtual void Show() = 0;
 };
 
 // The mobile ads SDK as the game sees it. Events reach the game on the main thread.
