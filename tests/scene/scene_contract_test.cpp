@@ -1,0 +1,132 @@
+// What the game's code relies on in "LowPolyCity_Demo": references, array sizes, child layouts,
+// clip names and animator parameters.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "menu/startup_fixture.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/collider.h"
+#include "platform/render/render.h"
+#include "scene/bindings.h"
+#include "world/camera_follow.h"
+#include "world/player_joystick.h"
+
+namespace tagalong {
+namespace {
+
+class SceneContract : public testing::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    Load();
+  }
+  ButtonsScripts& c() { return controller(); }
+  tg::ClipPlayer& clips() { return *c().gameObject().GetComponent<tg::ClipPlayer>(); }
+  static tg::GameObject& ChildOf(tg::GameObject* o, size_t i) { return o->transform().GetChild(i).gameObject(); }
+};
+
+TEST_F(SceneContract, EveryControllerReferenceIsSet) {
+  const struct {
+    const char* name;
+    const void* ref;
+  } refs[] = {
+#define REF(f) {#f, c().f}
+      REF(GDPRPanel), REF(LoadingPanel), REF(NoInternetConnectionPanel), REF(MoneyBonusPanel),
+      REF(AmountOfAdditionalMultiplyBonus), REF(TimerBonusPanel), REF(AmountOfAdditionalTimeBonus),
+      REF(AmountOfMoneyBonusInfoText), REF(WheelBlockPanel), REF(Cam), REF(ModePanel), REF(MenuPanel),
+      REF(GamePanel), REF(LosePanel), REF(Joystick), REF(PlayButton), REF(TimerText), REF(TimerImage),
+      REF(InGameMoney), REF(InGameMoneyCounterImage), REF(EarningsPerGameWithoutMultiply),
+      REF(EarningsPerGameWithMultiply), REF(SulkaBonusObj), REF(ZemblaxoBonusObj), REF(Kresh1obj), REF(Kresh2obj),
+      REF(Kresh1Bonus), REF(WheelPercentage), REF(VideoButtonForWheel), REF(WheelNoInternetConnection),
+      REF(ShopPanel), REF(UniversalMenuPanel), REF(MoneyBonusInfoText), REF(MenuMoney), REF(MenuBalance),
+      REF(CostOfTime), REF(CostOfMultiply), REF(AmountOfTimeBonus), REF(AmountOfMultiplyBonus), REF(ShopMoney),
+      REF(CautionText), REF(CautionTape), REF(SecondModeButton), REF(Kresh2BonusPanel),
+      REF(ButtonOfMultiplyBalance), REF(WheelSpinPanel), REF(GetWinningPanel),
+#undef REF
+  };
+  for (const auto& r : refs) EXPECT_NE(r.ref, nullptr) << r.name;
+
+  const struct {
+    const char* name;
+    size_t size, expected;
+  } arrays[] = {
+      {"OurGamesButtons", c().OurGamesButtons.size(), 2},
+      {"BonusMoneyButtons", c().BonusMoneyButtons.size(), 3},
+      {"zorvan", c().zorvan.size(), 8},
+      {"RectorsBonus", c().RectorsBonus.size(), 5},
+      {"MastersBonus", c().MastersBonus.size(), 3},
+      {"UniversalPanelPanels", c().UniversalPanelPanels.size(), 4},
+      {"MusicSettings", c().MusicSettings.size(), 5},
+      {"VibrationSetting", c().VibrationSetting.size(), 5},
+      {"CoinAndClock", c().CoinAndClock.size(), 2},
+      {"UParrows", c().UParrows.size(), 2},
+      {"MultiplyAndTimeBoostsPanels", c().MultiplyAndTimeBoostsPanels.size(), 2},
+      {"ShopOfPerformancesButtons", c().ShopOfPerformancesButtons.size(), 8},
+      {"ShopOfBonusesButtons", c().ShopOfBonusesButtons.size(), 6},
+      {"WinningPanelItems", c().WinningPanelItems.size(), 5},
+  };
+  for (const auto& a : arrays) EXPECT_EQ(a.size, a.expected) << a.name;
+  EXPECT_GE(c().ListOfCovers.size(), 4u);
+  for (tg::GameObject* p : c().MultiplyAndTimeBoostsPanels) EXPECT_NE(p->GetComponent<tg::Button>(), nullptr);
+  EXPECT_NE(c().SecondModeButton->GetComponent<tg::Button>(), nullptr);
+  EXPECT_FALSE(c().SecondModeButton->GetComponent<tg::Button>()->interactable) << "locked until four looks";
+  EXPECT_NE(c().Joystick->GetComponent<tg::FixedJoystick>(), nullptr);
+  EXPECT_EQ(c().Kresh1Bonus->transform().childCount(), 16u);
+}
+
+TEST_F(SceneContract, CardsStartNotOwnedWithTheirChildren) {
+  for (tg::GameObject* card : c().ShopOfPerformancesButtons) {
+    ASSERT_GE(card->transform().childCount(), 3u) << card->name();
+    EXPECT_TRUE(ChildOf(card, 0).activeSelf()) << card->name();
+    EXPECT_FALSE(ChildOf(card, 1).activeSelf()) << card->name();
+    EXPECT_FALSE(ChildOf(card, 2).activeSelf()) << card->name();
+  }
+  for (tg::GameObject* card : c().ShopOfBonusesButtons) {
+    ASSERT_GE(card->transform().childCount(), 2u) << card->name();
+    EXPECT_TRUE(ChildOf(card, 0).activeSelf()) << card->name();
+    EXPECT_FALSE(ChildOf(card, 1).activeSelf()) << card->name();
+  }
+  // The rare card's frame: images on itself and on children 0 and 1, a child 3, and two children under 1.
+  tg::Transform* frameT = c().ShopOfPerformancesButtons[7]->transform().parent();
+  tg::GameObject* frame = frameT ? &frameT->gameObject() : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_GE(frame->transform().childCount(), 4u);
+  EXPECT_NE(frame->GetComponent<tg::Image>(), nullptr);
+  EXPECT_NE(ChildOf(frame, 0).GetComponent<tg::Image>(), nullptr);
+  EXPECT_NE(ChildOf(frame, 1).GetComponent<tg::Image>(), nullptr);
+  EXPECT_GE(ChildOf(frame, 1).transform().childCount(), 2u);
+  // Every object the shop refresh only ever shows starts hidden.
+  for (tg::GameObject* o : {c().SulkaBonusObj, c().ZemblaxoBonusObj, c().Kresh1obj, c().Kresh2obj, c().Kresh1Bonus})
+    EXPECT_FALSE(o->activeSelf()) << o->name();
+  for (tg::GameObject* o : c().RectorsBonus) EXPECT_FALSE(o->activeSelf());
+  for (tg::GameObject* o : c().MastersBonus) EXPECT_FALSE(o->activeSelf());
+  for (tg::GameObject* o : c().zorvan) EXPECT_FALSE(o->activeSelf());
+}
+
+TEST_F(SceneContract, ControllerClipsExist) {
+  for (const char* name :
+       {"LoadingPanelAnimation", "321", "LuckyWheelSpinButton", "ModePanelOpen", "OpenShop", "OpenPerformances",
+        "OpenBonuses", "OpenUniversalMenuPanel", "UPanimation", "UPanimationSecond", "UPanimationALL",
+        "NotEnoughMoneyAnim", "RareSkinPurchase", "Kresh2Bonus", "LuckyWheel_X2", "LuckyWheel_X3",
+        "LuckyWheel_100Coins", "LuckyWheel_Plus15", "LuckyWheel_Plus30", "KreshBonusAnimation"})
+    EXPECT_NE(clips().GetClip(name), nullptr) << name;
+}
+
+TEST_F(SceneContract, EveryBindingReachesAnExistingControlOrClip) {
+  for (const ButtonBinding& b : ButtonBindings()) {
+    tg::GameObject* o = engine->scene()->Find(b.button);
+    ASSERT_NE(o, nullptr) << b.button;
+    tg::Button* button = o->GetComponent<tg::Button>();
+    ASSERT_NE(button, nullptr) << b.button;
+    EXPECT_EQ(button->onClick.name, b.operation) << b.button;
+  }
+  for (const ClipEventBinding& e : ClipEventBindings()) {
+    const tg::Clip* clip = clips().GetClip(e.clip);
+    ASSERT_NE(clip, nullptr) << e.clip;
+    EXPECT_LE(e.time, clip->length) << e.clip;
+  }
+}
+
+}  // namespace
+}  // namespace tagalong
