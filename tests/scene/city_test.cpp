@@ -344,9 +344,14 @@ TEST_F(CityTest, CarsDriveTheirLoopsOnTheRoadsAndStopWithTheirAnimator) {
     }
     const Vec3 moved = car.transform().position();
     EXPECT_NEAR(glm::distance(before, moved), 8.0f, 1.5f);  // about a second at 8 m/s, corners cut
+    // Nose first.
+    animator->Advance(kDt);
+    const Vec3 step = car.transform().position() - moved;
+    EXPECT_GT(glm::dot(glm::normalize(step), car.transform().forward()), 0.8f);
+    const Vec3 stopped = car.transform().position();
     animator->speed = 0.0f;
     for (int f = 0; f < 30; ++f) animator->Advance(kDt);
-    EXPECT_EQ(car.transform().position(), moved);
+    EXPECT_EQ(car.transform().position(), stopped);
   }
 }
 

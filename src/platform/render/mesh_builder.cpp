@@ -127,7 +127,12 @@ MeshBuilder& MeshBuilder::Merge(const Mesh& other, const glm::mat4& transform, c
   const auto first = static_cast<uint32_t>(mesh_.vertices.size());
   for (const Vertex& v : other.vertices)
     mesh_.vertices.push_back({Apply(transform, v.position), Normalize(normalMatrix * v.normal), v.color * color});
-  for (uint32_t i : other.indices) mesh_.indices.push_back(first + i);
+  // A mirroring transform turns the triangles inside out unless their winding is turned back.
+  const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
+  for (size_t t = 0; t + 2 < other.indices.size(); t += 3) {
+    const uint32_t a = other.indices[t], b = other.indices[t + 1], c = other.indices[t + 2];
+    mesh_.indices.insert(mesh_.indices.end(), {first + a, first + (mirrored ? c : b), first + (mirrored ? b : c)});
+  }
   return *this;
 }
 

@@ -99,8 +99,10 @@ tg::Transform* Limb(tg::Scene& scene, GameObject& parent, const char* name, cons
 void AddLimbs(tg::Scene& scene, GameObject& body, GameObject& legs, Rig& rig, const Outfit& outfit, float width = 1.0f,
               float legScale = 1.0f) {
   const float shoulder = 0.29f * width;
-  rig.arms[0] = Limb(scene, body, "ArmL", Vec3(shoulder, kShoulderHeight, 0), 0.6f, 0.13f, outfit.shirt);
-  rig.arms[1] = Limb(scene, body, "ArmR", Vec3(-shoulder, kShoulderHeight, 0), 0.6f, 0.13f, outfit.shirt);
+  // Sleeves a shade darker than the shirt, so that the arms read against the body.
+  const Vec4 sleeve(Vec3(outfit.shirt) * 0.78f, 1.0f);
+  rig.arms[0] = Limb(scene, body, "ArmL", Vec3(shoulder, kShoulderHeight, 0), 0.6f, 0.13f, sleeve);
+  rig.arms[1] = Limb(scene, body, "ArmR", Vec3(-shoulder, kShoulderHeight, 0), 0.6f, 0.13f, sleeve);
   const float hip = kHipHeight * legScale;
   legs.transform().localPosition = Vec3(0, hip, 0);
   rig.legs[0] = Limb(scene, legs, "LegL", Vec3(0.12f * width, 0, 0), hip, 0.17f, outfit.trousers);

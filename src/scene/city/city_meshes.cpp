@@ -16,7 +16,7 @@ using tg::Vec3;
 using tg::Vec4;
 
 const Vec4 kWhite{1, 1, 1, 1};
-const Vec4 kWindow{0.22f, 0.27f, 0.36f, 1};
+const Vec4 kWindow{0.32f, 0.42f, 0.55f, 1};
 const Vec4 kRoofGrey{0.55f, 0.55f, 0.58f, 1};
 const Vec4 kRoofTiles{0.72f, 0.33f, 0.25f, 1};
 const Vec4 kGrass{0.42f, 0.66f, 0.32f, 1};
