@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "scene/city/city_builder.h"
 #include "scene/city/city_layout.h"
 
@@ -16,12 +17,9 @@ using tg::Vec3;
 
 class CityNavTest : public ::testing::Test {
  protected:
-  // Built once for the suite, as the game builds it once per process.
-  static void SetUpTestSuite() { mesh_ = tg::NavMesh::Build(CityNavGeometry(kCitySeed), {}).release(); }
-  static void TearDownTestSuite() {
-    delete mesh_;
-    mesh_ = nullptr;
-  }
+  // Built once for the process, as the game does.
+  static void SetUpTestSuite() { mesh_ = CityNavMesh(kCitySeed); }
+  static void TearDownTestSuite() { mesh_.reset(); }
   void SetUp() override {
     ASSERT_FALSE(mesh_->empty()) << mesh_->buildError();
     city_ = BuildCity(scene_, kCitySeed);
@@ -40,11 +38,17 @@ class CityNavTest : public ::testing::Test {
     return !path.empty() && glm::distance(path.back(), p) < 0.3f;
   }
 
-  static inline tg::NavMesh* mesh_ = nullptr;
+  static inline std::shared_ptr<const tg::NavMesh> mesh_;
   tg::Engine engine_{tg::Services{}};
   tg::Scene scene_{engine_, "City"};
   CityObjects city_;
 };
+
+TEST_F(CityNavTest, SceneReloadsReuseTheMesh) {
+  const int builds = tg::NavMeshCache::Process().builds();
+  EXPECT_EQ(CityNavMesh(kCitySeed), mesh_);
+  EXPECT_EQ(tg::NavMeshCache::Process().builds(), builds);
+}
 
 TEST_F(CityNavTest, StreetsSidewalksAndThePlazaAreWalkable) {
   const Vec3 points[] = {

@@ -7,6 +7,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/random.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "scene/city/city_characters.h"
@@ -238,6 +239,11 @@ tg::NavGeometry CityNavGeometry(uint64_t seed) {
     g.AddBox(Vec3(c.x, o.height * 0.5f, c.y), Vec3(size.x, o.height, size.y));
   }
   return g;
+}
+
+std::shared_ptr<const tg::NavMesh> CityNavMesh(uint64_t seed) {
+  return tg::NavMeshCache::Process().GetOrBuild(
+      "LowPolyCity_Demo/" + std::to_string(seed), [seed] { return CityNavGeometry(seed); }, tg::NavMeshSettings{});
 }
 
 }  // namespace tagalong

@@ -27,11 +27,20 @@
 //  - sulkaBonus / zemblaxoBonus: Animator (disabled, enable to start the show) and AudioSource
 //    (disabled, looping; give it a clip);
 //  - buildingMaterial / buildingFadedMaterial: CameraFollow's StandartMaterial / Invisible.
+//
+// Object names (for Scene::Find): "Zorvan_Tumo" ... "Zorvan_Rare" (the avatars, by look),
+// "Kresh1obj", "Kresh2obj", "SulkaBonusObj", "ZemblaxoBonusObj", "Pedestrians" (spots "Spot_<n>",
+// followers "Follower_<n>"), "BonusPedestrians" ("Rector_<n>", "Master_<n>"), "City" with
+// "Ground", "Buildings", "Traffic" and "WanderGoals". The "Pedestrians" frame sits 0.394 m below
+// the ground: the follower placement sets that local height, so placed followers stand on it.
+// Every character's feet are at its object's origin and it faces its local +z.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/scene.h"
 #include "platform/nav/nav_geometry.h"
+#include "platform/nav/nav_mesh.h"
 #include "platform/render/render.h"
 
 namespace tagalong {
@@ -66,5 +75,10 @@ CityObjects BuildCity(tg::Scene& scene, uint64_t seed = kCitySeed);
 // Walkable ground minus building and prop footprints, for the navigation mesh (built once per
 // process by the caller, e.g. through NavMeshCache).
 tg::NavGeometry CityNavGeometry(uint64_t seed = kCitySeed);
+
+// The city's navigation mesh with the default settings, built on the first call (about 0.3 s) and
+// kept in the process-wide NavMeshCache, so that scene reloads reuse it:
+//   nav.SetMesh(CityNavMesh());
+std::shared_ptr<const tg::NavMesh> CityNavMesh(uint64_t seed = kCitySeed);
 
 }  // namespace tagalong

@@ -116,10 +116,16 @@ void Head(tg::Scene& scene, GameObject& body, const Vec4& skin) {
   Render(Child(scene, body, "Head", Vec3(0, kHeadHeight, 0)), Meshes().head, Meshes().characters, skin);
 }
 
+// A gem that spins and bobs over a head once shown (its animator only runs while it is).
 GameObject& Marker(tg::Scene& scene, GameObject& parent, const char* name, float height, float size, const Vec4& tint) {
   GameObject& m = Child(scene, parent, name, Vec3(0, height, 0));
   m.transform().localScale = Vec3(size);
   Render(m, Meshes().marker, Meshes().glow, tint);
+  tg::Transform* t = &m.transform();
+  m.AddComponent<tg::Animator>().pose = [t, height](tg::Animator& a, float) {
+    t->localRotation = glm::angleAxis(a.time() * 3.0f, Vec3(0, 1, 0));
+    t->localPosition.y = height + 0.1f * std::sin(a.time() * 5.0f);
+  };
   m.SetActive(false);
   return m;
 }
@@ -281,6 +287,11 @@ GameObject& MakeAvatar(tg::Scene& scene, int look, const Vec3& position) {
 
   GameObject& burst = Child(scene, a, "SpeedBurst", Vec3(0));
   Render(burst, Meshes().speedBurst, Meshes().glow);
+  tg::Transform* flames = &burst.transform();
+  burst.AddComponent<tg::Animator>().pose = [flames](tg::Animator& a, float) {  // flicker while shown
+    const float f = 1.0f + 0.15f * std::sin(a.time() * 31.0f) + 0.08f * std::sin(a.time() * 17.0f);
+    flames->localScale = Vec3(1.0f, f, f);
+  };
   burst.SetActive(false);
   AddPlatinumCd(scene, a);
   AddModel(scene, a, look);

@@ -273,9 +273,11 @@ class LayoutMaker {
         {0, 5, 0, 5, false, 2},  // the outer ring
         {1, 4, 1, 4, true, 2},   // the inner ring
         {2, 3, 2, 3, false, 1},  // round the plaza, across the menu view
+        // Corner loops; where they share a road with another loop they drive the other way, so
+        // that no two loops share a lane.
         {0, 2, 3, 5, true, 1},
-        {3, 5, 0, 2, false, 1},
-        {1, 3, 0, 2, true, 1},
+        {3, 5, 0, 2, true, 1},
+        {3, 5, 3, 5, true, 1},
     };
     const int firstColour = Int(0, static_cast<int>(std::size(kCarPalette)));
     int car = 0;
