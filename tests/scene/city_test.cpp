@@ -1,6 +1,7 @@
 // The city's scene objects: what the game's behaviours find on them, and what the renderer draws.
 #include "scene/city/city_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>

@@ -71,7 +71,7 @@ class LayoutMaker {
     out_.blocks[2][2] = BlockUse::Plaza;
     // Two parks, not next to each other, never the plaza.
     int parks = 0;
-    while (parks < 2) {
+    for (int attempt = 0; attempt < 1000 && parks < 2; ++attempt) {
       const int i = Int(0, kBlocksPerSide), j = Int(0, kBlocksPerSide);
       if (out_.blocks[i][j] != BlockUse::Buildings) continue;
       bool nearPark = false;
@@ -215,20 +215,31 @@ class LayoutMaker {
     }
   }
 
+  // Somewhere known to be free when sampling keeps failing: an existing spot, or the plaza.
+  Vec3 Fallback(const std::vector<Vec3>& spots, size_t k) const {
+    return spots.empty() ? out_.menuAvatarPosition + Vec3(0, 0, -4.0f) : spots[k % spots.size()];
+  }
+
   void People() {
     std::vector<Vec3> spots;
     for (int i = 0; i < kBlocksPerSide; ++i)
       for (int j = 0; j < kBlocksPerSide; ++j) Scatter(i, j, kSpotsPerBlock, kSpotSpacing, spots);
-    // 125 candidates; drop a few at random.
+    // Top up should a block have been too crowded, then drop the surplus at random.
+    for (int attempt = 0; attempt < 5000 && spots.size() < static_cast<size_t>(kFollowerSpots); ++attempt)
+      Scatter(Int(0, kBlocksPerSide), Int(0, kBlocksPerSide), 1, kSpotSpacing, spots);
+    while (spots.size() < static_cast<size_t>(kFollowerSpots)) spots.push_back(Fallback(spots, spots.size()));
     while (spots.size() > static_cast<size_t>(kFollowerSpots)) spots.erase(spots.begin() + Int(0, static_cast<int>(spots.size())));
     out_.followerSpots = spots;
 
     std::vector<Vec3> taken = spots;
-    while (out_.bonusSpots.size() < static_cast<size_t>(kRectors + kMasters)) {
+    const size_t bonus = static_cast<size_t>(kRectors + kMasters);
+    for (int attempt = 0; attempt < 1000 && out_.bonusSpots.size() < bonus; ++attempt) {
       const size_t before = taken.size();
       Scatter(Int(0, kBlocksPerSide), Int(0, kBlocksPerSide), 1, kSpotSpacing, taken);
       if (taken.size() > before) out_.bonusSpots.push_back(taken.back());
     }
+    // Never short: share a follower spot rather than leave a bonus pedestrian without a place.
+    for (size_t k = 0; out_.bonusSpots.size() < bonus; ++k) out_.bonusSpots.push_back(Fallback(spots, k));
 
     for (int i = 0; i < kBlocksPerSide; ++i)
       for (int j = 0; j < kBlocksPerSide; ++j) Scatter(i, j, kGoalsPerBlock, 4.0f, out_.wanderGoals);
