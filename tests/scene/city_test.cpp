@@ -147,6 +147,16 @@ TEST_F(CityTest, FollowersCarryTheJoinContract) {
   EXPECT_GT(glm::distance(city.followerMaterial->color, city.followerJoinedMaterial->color) +
                 (city.followerMaterial->unlit != city.followerJoinedMaterial->unlit),
             0.5f);
+  // Joined, every follower's body reads as clearly green whatever its shirt; unjoined they vary.
+  std::set<std::vector<float>> shirts;
+  for (GameObject* f : city.followers) {
+    const tg::Vec4 tint = Child(*f, 0).GetComponent<tg::MeshRenderer>()->tint;
+    const tg::Vec4 joined = tint * city.followerJoinedMaterial->color;
+    EXPECT_GT(joined.y, joined.x + 0.25f) << f->name();
+    EXPECT_GT(joined.y, joined.z + 0.15f) << f->name();
+    shirts.insert({tint.x, tint.y, tint.z});
+  }
+  EXPECT_GE(shirts.size(), 5u);
   for (GameObject* f : city.followers) {
     SCOPED_TRACE(f->name());
     auto* box = f->GetComponent<tg::BoxCollider>();

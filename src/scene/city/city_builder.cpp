@@ -113,7 +113,9 @@ void BuildCrowd(tg::Scene& scene, const CityLayout& layout, tg::Random& rng, Cit
     out.followerSpots.push_back(&spot);
   }
   for (int k = 0; k < city::kFollowers; ++k) {
-    const city::Outfit outfit{Pick(rng, kShirts), Pick(rng, kSkins), Pick(rng, kTrousers)};
+    // Shirts stay light, so that the joined material shows through the tint as the same green on everyone.
+    const Vec4 shirt = glm::mix(Vec4(1.0f), Pick(rng, kShirts), 0.6f);
+    const city::Outfit outfit{shirt, Pick(rng, kSkins), Pick(rng, kTrousers)};
     GameObject& f = city::MakeFollower(scene, &frame, "Follower_" + std::to_string(k), outfit);
     const Vec3 p = layout.followerSpots[static_cast<size_t>(k)];
     f.transform().localPosition = Vec3(p.x, kPlacementHeight, p.z);
