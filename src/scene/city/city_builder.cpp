@@ -207,6 +207,8 @@ CityObjects BuildCity(tg::Scene& scene, uint64_t seed) {
   out.wanderGoals = layout.wanderGoals;
 
   GameObject& root = scene.CreateObject("City");
+  // Afternoon sun; the fog starts past the menu view and swallows the far edge of the city.
+  root.AddComponent<tg::Lighting>();
   GameObject& ground = scene.CreateObject("Ground", &root);
   Render(ground, city::StaticMesh(layout, seed), meshes.ground);
   out.staticCity = &ground;

@@ -30,10 +30,11 @@
 //
 // Object names (for Scene::Find): "Zorvan_Tumo" ... "Zorvan_Rare" (the avatars, by look),
 // "Kresh1obj", "Kresh2obj", "SulkaBonusObj", "ZemblaxoBonusObj", "Pedestrians" (spots "Spot_<n>",
-// followers "Follower_<n>"), "BonusPedestrians" ("Rector_<n>", "Master_<n>"), "City" with
-// "Ground", "Buildings", "Traffic" and "WanderGoals". The "Pedestrians" frame sits 0.394 m below
-// the ground: the follower placement sets that local height, so placed followers stand on it.
-// Every character's feet are at its object's origin and it faces its local +z.
+// followers "Follower_<n>"), "BonusPedestrians" ("Rector_<n>", "Master_<n>"), and "City" (which
+// carries the scene's Lighting) with "Ground", "Buildings", "Traffic" and "WanderGoals".
+// The "Pedestrians" frame sits 0.394 m below the ground: the follower placement sets that local
+// height, so placed followers stand on it. Every character's feet are at its object's origin and
+// it faces its local +z.
 #include <cstdint>
 #include <memory>
 #include <vector>
