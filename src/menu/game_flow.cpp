@@ -60,8 +60,11 @@ void StartPassiveBonusObject(std::string_view statusKey, tg::GameObject* object,
   if (SafePrefs::GetInt(statusKey, 0) != 1) return;
   tg::GameObject& o = Required(object, what);
   Required(o.GetComponent<tg::Animator>(), "animator of a bonus object").enabled = true;
-  if (SafePrefs::GetInt(keys::Music, 0) == 0)
-    Required(o.GetComponent<tg::AudioSource>(), "audio source of a bonus object").enabled = true;
+  if (SafePrefs::GetInt(keys::Music, 0) != 0) return;
+  // Its sound plays from the moment it is switched on.
+  auto& sound = Required(o.GetComponent<tg::AudioSource>(), "audio source of a bonus object");
+  sound.enabled = true;
+  if (!sound.isPlaying()) sound.Play();
 }
 
 }  // namespace
