@@ -69,7 +69,7 @@ struct UiNode {
   void Corners(Vec2 out[4]) const;
 };
 
-// What a pointer lands on.
+// What a pointer lands on. `target` points into the layout that made the hit.
 struct UiHit {
   const UiNode* target = nullptr;     // the topmost element under the point (an image, text or control)
   Button* button = nullptr;           // the button that element belongs to, interactable or not
