@@ -75,12 +75,13 @@ class DesktopWindowTest : public ::testing::Test {
     stick->handle = &ui.Panel("Handle", &base, Rect::At({0.5f, 0.5f}, {0, 0}, {120, 120}), {1, 1, 1, 0.8f}).gameObject();
   }
 
-  // Window pixels of an object's centre (the window is at its default 540x960: half the reference).
+  // Window pixels of an object's centre.
   Vec2 CentreOf(const GameObject& object) {
-    Vec2 c{};
-    EXPECT_TRUE(CanvasCenterOf(*engine.scene(), object, c));
-    const CanvasScaling s = CanvasScaling::Fit({1080, 1920}, {static_cast<float>(window_->width()), static_cast<float>(window_->height())});
-    return s.ToWindow(c);
+    const Vec2 size{static_cast<float>(window_->width()), static_cast<float>(window_->height())};
+    for (const CanvasLayout& layout : LayoutCanvases(*engine.scene(), size))
+      if (const UiNode* n = layout.Find(&object)) return layout.scaling().ToWindow(n->toCanvas.Apply(n->rect.center()));
+    ADD_FAILURE() << object.name() << " is not shown";
+    return {};
   }
 
   static void PushMouse(Uint32 type, Vec2 at) {
@@ -322,6 +323,85 @@ TEST_F(DesktopWindowTest, KeysDoNotFightADrag) {
   EXPECT_NEAR(stick->Vertical(), 1.0f, 1e-4f) << "the held key takes over once the finger lets go";
   PushKey(SDL_KEYUP, SDL_SCANCODE_UP);
   Step();
+}
+
+TEST_F(DesktopWindowTest, GamepadLeftStickDrivesTheJoystickPastItsDeadZone) {
+  const auto push = [](SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = 3;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  push(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  push(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  Step();
+  EXPECT_NEAR(stick->Horizontal(), 1.0f, 1e-3f);
+  push(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  push(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed forward: up
+  Step();
+  EXPECT_NEAR(stick->Vertical(), 1.0f, 1e-3f);
+  EXPECT_NEAR(stick->Horizontal(), 0.0f, 1e-3f);
+  push(SDL_CONTROLLER_AXIS_LEFTY, 3000);  // resting slightly off centre
+  Step();
+  EXPECT_EQ(stick->input(), Vec2(0.0f));
+  push(SDL_CONTROLLER_AXIS_RIGHTX, 32767);  // the right stick is not the joystick
+  Step();
+  EXPECT_EQ(stick->input(), Vec2(0.0f));
+}
+
+TEST_F(DesktopWindowTest, ResizedWindowLaysTheCanvasOutAgain) {
+  window_->Render(engine);  // makes its context, and so its window, current
+  SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+  if (!sdl) GTEST_SKIP() << "cannot reach the SDL window";
+  SDL_SetWindowSize(sdl, 1080, 1080);
+  ASSERT_TRUE(window_->PollEvents(engine));
+  if (window_->width() != 1080) {
+    SDL_SetWindowSize(sdl, 540, 960);
+    GTEST_SKIP() << "this video driver does not resize windows";
+  }
+  window_->Render(engine);
+  testing::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(window_->SaveScreenshot((dir / "square.png").string(), &error)) << error;
+  const Picture pic = Load((dir / "square.png").string());
+  EXPECT_EQ(pic.w, 1080);
+  EXPECT_EQ(pic.h, 1080);
+  // The square canvas is 1920x1920 units at 0.5625 pixels each; the panel keeps to the top left.
+  EXPECT_TRUE(Near(pic.At(40, 40), Vec3(kPanelColour)));
+  const Vec2 centre = CentreOf(go->gameObject());
+  Click(centre, centre);
+  EXPECT_EQ(goPresses, 1);
+  SDL_SetWindowSize(sdl, 540, 960);
+  ASSERT_TRUE(window_->PollEvents(engine));
+  EXPECT_EQ(window_->height(), 960);
+}
+
+TEST_F(DesktopWindowTest, FullScreenToggleKeepsTheGameRunning) {
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_F11);
+  Step();
+  window_->Render(engine);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  Step();
+  window_->Render(engine);
+  EXPECT_GT(window_->width(), 0);
+}
+
+TEST_F(DesktopWindowTest, QuitClosesTheWindowForGood) {
+  std::string error;
+  WindowOptions options;
+  options.width = 100;
+  options.height = 100;
+  auto other = DesktopWindow::Open(options, &error);
+  ASSERT_TRUE(other) << error;
+  EXPECT_TRUE(other->PollEvents(engine));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(other->PollEvents(engine));
+  EXPECT_FALSE(other->PollEvents(engine));
 }
 
 TEST_F(DesktopWindowTest, ScreenshotBeforeAnyFrameIsAnError) {
