@@ -24,7 +24,7 @@ constexpr float kDisabledTextAlpha = 0.6f;
 constexpr float kCornerRadius = 24.0f;    // reference units
 constexpr float kRingThickness = 0.18f;   // of the ring's smaller half size
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) { return std::isnan(v) ? 0 : static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
 Vec4 Greyed(Vec4 c) {
   const float luma = 0.299f * c.x + 0.587f * c.y + 0.114f * c.z;

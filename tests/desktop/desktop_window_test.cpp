@@ -26,12 +26,14 @@ using tagalong::UiBuilder;
 
 constexpr Vec4 kBackdrop{0.1f, 0.12f, 0.2f, 1.0f};
 constexpr Vec4 kPanelColour{0.9f, 0.2f, 0.2f, 1.0f};
+constexpr Vec4 kShapeColour{1.0f, 0.8f, 0.1f, 1.0f};
 
 // A small canvas at 1080x1920 reference units:
 //   Canvas
 //     Backdrop        dark, fills the canvas
 //     Panel           red, top left
 //       Title         "Меню х", white
+//     Shape-...       yellow: a rounded square, a ring, a bar filled halfway
 //     GoButton        green, bottom centre
 //     LockedButton    not interactable
 //     Stick           joystick base (300 units wide), with its Handle
@@ -64,6 +66,11 @@ class DesktopWindowTest : public ::testing::Test {
     ui.Panel("Backdrop", &canvas, Rect::Fill(), kBackdrop);
     Image& panel = ui.Panel("Panel", &canvas, Rect::At({0, 1}, {300, -200}, {500, 300}), kPanelColour);
     ui.Label("Title", &panel.gameObject(), Rect::Fill(), "Меню х", 96.0f);
+    for (const auto& [name, x] : {std::pair{"rounded", 150.0f}, std::pair{"ring", 450.0f}, std::pair{"", 800.0f}}) {
+      Image& shape = ui.Panel(std::string("Shape-") + name, &canvas, Rect::At({0, 1}, {x, -500}, {*name ? 200.0f : 300.0f, *name ? 200.0f : 100.0f}), kShapeColour);
+      shape.sprite = name;
+      if (!*name) shape.SetFillAmount(0.5f);
+    }
     go = &ui.ButtonWithLabel("GoButton", &canvas, Rect::At({0.5f, 0}, {0, 300}, {500, 200}), "Жми Ё", {0.2f, 0.7f, 0.3f, 1});
     go->onClick = Operation{"Go", [this] { ++goPresses; }};
     locked = &ui.ButtonWithLabel("LockedButton", &canvas, Rect::At({0.5f, 0}, {0, 600}, {500, 200}), "Нет", {0.2f, 0.4f, 0.9f, 1});
@@ -197,6 +204,24 @@ TEST_F(DesktopWindowTest, ScreenshotShowsPanelTextAndButtons) {
   EXPECT_GT(other, 100) << "glyph edges are not smoothed";
   // Text stays inside its line: rows well above and below the title are plain panel.
   for (int x = 25; x < 275; ++x) EXPECT_TRUE(Near(pic.At(x, 30), panel)) << x;
+
+  // Shapes, in pixels: the rounded square spans 25..125 x 200..300, the ring is centred at (225, 250)
+  // with a radius of 50, the bar spans 325..475 and is filled to 400.
+  const Vec3 yellow = Vec3(kShapeColour), backdrop = Vec3(kBackdrop);
+  EXPECT_TRUE(Near(pic.At(26, 250), yellow));
+  EXPECT_TRUE(Near(pic.At(75, 201), yellow));
+  EXPECT_TRUE(Near(pic.At(26, 201), backdrop)) << "corner cut off";
+  EXPECT_TRUE(Near(pic.At(225, 250), backdrop)) << "the ring is hollow";
+  EXPECT_TRUE(Near(pic.At(225 + 46, 250), yellow));
+  EXPECT_TRUE(Near(pic.At(225, 250 - 46), yellow));
+  EXPECT_TRUE(Near(pic.At(225 + 36, 250 + 36), backdrop)) << "round, not square";
+  EXPECT_TRUE(Near(pic.At(340, 250), yellow));
+  EXPECT_TRUE(Near(pic.At(398, 250), yellow));
+  EXPECT_TRUE(Near(pic.At(402, 250), backdrop)) << "filled only halfway";
+  // The joystick base is a translucent disc: its bounding box's corner shows the backdrop.
+  const Vec2 stickCentre = CentreOf(stick->gameObject());
+  EXPECT_TRUE(Near(pic.At(static_cast<int>(stickCentre.x) - 70, static_cast<int>(stickCentre.y) - 70), backdrop));
+  EXPECT_FALSE(Near(pic.At(static_cast<int>(stickCentre.x) - 70, static_cast<int>(stickCentre.y)), backdrop));
 
   // The enabled button is green, the locked one greyed: darker and less saturated than its blue.
   const Vec3 goColour = pic.At(150, 960 - 130);
