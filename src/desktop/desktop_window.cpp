@@ -70,7 +70,7 @@ DesktopWindow::Impl::~Impl() {
   if (window) SDL_DestroyWindow(window);
   input.CloseControllers();  // while their subsystem is still up
   if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The video subsystem stays up, and with it the GL driver (see Open).
 }
 
 void DesktopWindow::Impl::DrawableSize(int& w, int& h) const {
@@ -118,6 +118,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
   // A full-screen game that loses focus stays where it is.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SdlError("no video device"));
+  // The GL driver stays loaded for the rest of the process (SDL would unload it with the last
+  // window): reopening a window is then cheap, and the driver's once-made tables are not lost.
+  static const bool driverLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)driverLoaded;
   auto impl = std::make_unique<Impl>();
   // Without game controller support the game still runs on keyboard, mouse and touch.
   impl->controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;

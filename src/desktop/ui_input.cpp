@@ -106,6 +106,7 @@ void UiInput::HandleEvent(Engine& engine, const SDL_Event& e, Vec2 windowSize, V
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a copy of a mouse event, handled as one
       const Vec2 pixel = Vec2(e.tfinger.x, e.tfinger.y) * drawableSize;
       const int64_t id = static_cast<int64_t>(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) PointerDown(engine, id, pixel, drawableSize);
