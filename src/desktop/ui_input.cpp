@@ -161,7 +161,7 @@ void UiInput::PointerDown(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableS
     pointers_[id] = {Grab::Button, &hit.button->gameObject(), true};
   } else if (hit.joystick && !dragging()) {
     pointers_[id] = {Grab::Joystick, &hit.joystick->gameObject(), true};
-    Drag(engine, &hit.joystick->gameObject(), pixel, drawableSize);
+    Drag(&hit.joystick->gameObject(), pixel, drawableSize);
   }
 }
 
@@ -169,7 +169,7 @@ void UiInput::PointerMove(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableS
   auto it = pointers_.find(id);
   if (it == pointers_.end() || !SyncScene(engine)) return;
   if (it->second.grab == Grab::Joystick) {
-    Drag(engine, it->second.object, pixel, drawableSize);
+    Drag(it->second.object, pixel, drawableSize);
     return;
   }
   const std::vector<CanvasLayout> layouts = LayoutCanvases(*scene_, drawableSize);
@@ -201,8 +201,7 @@ void UiInput::PointerUp(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSiz
   });
 }
 
-void UiInput::Drag(Engine& engine, GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize) {
-  (void)engine;
+void UiInput::Drag(GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize) {
   const std::vector<CanvasLayout> layouts = LayoutCanvases(*scene_, drawableSize);
   const CanvasLayout* layout = nullptr;
   const UiNode* node = FindNode(layouts, joystickObject, &layout);

@@ -52,7 +52,7 @@ class UiInput {
   void PointerDown(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize);
   void PointerMove(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize);
   void PointerUp(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize);
-  void Drag(Engine& engine, GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize);
+  void Drag(GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize);
   bool dragging() const;
   Vec2 KeyboardStick() const;
   Vec2 GamepadStick() const;
