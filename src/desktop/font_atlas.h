@@ -1,0 +1,91 @@
+#pragma once
+// One TrueType font as a signed-distance-field glyph atlas, glyphs baked the first time a text needs
+// them, and the text layout (line breaks, alignment) that drawing uses. No GL here: the UI renderer
+// uploads the rows that changed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/layout.h"
+#include "platform/ui/ui.h"
+
+namespace tg {
+
+// Code points of UTF-8 text; a malformed sequence reads as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
+struct Glyph {
+  float advance = 0.0f;   // pen advance, in em
+  bool hasBitmap = false; // false for spaces and glyphs the atlas had no room for
+  int x = 0, y = 0;       // top-left of the cell in the atlas, pixels
+  int w = 0, h = 0;       // cell size, pixels
+  float left = 0.0f;      // cell's left edge from the pen, in em
+  float top = 0.0f;       // cell's top edge above the baseline, in em
+};
+
+// A glyph placed by the layout: a quad in the layout's space (y up) and its atlas texture coordinates.
+struct PlacedGlyph {
+  Vec2 min, max;
+  Vec2 uvMin, uvMax;  // uvMin at the quad's top-left, uvMax at its bottom-right
+};
+
+struct TextLayout {
+  std::vector<PlacedGlyph> glyphs;
+  int lines = 0;
+  float width = 0.0f;   // widest line
+  float height = 0.0f;  // lines times line height
+};
+
+class FontAtlas {
+ public:
+  static constexpr int kAtlasSize = 1024;
+  static constexpr float kBakeSize = 48.0f;  // pixels per em in the atlas
+  static constexpr int kPadding = 5;         // distance field reach around each glyph, pixels
+
+  // Null with a reason when the file cannot be read or is not a usable font.
+  static std::unique_ptr<FontAtlas> Load(const std::string& path, std::string* error);
+  ~FontAtlas();
+  FontAtlas(const FontAtlas&) = delete;
+  FontAtlas& operator=(const FontAtlas&) = delete;
+
+  // Baked on first use. A code point the font lacks shows as '?'.
+  const Glyph& GetGlyph(char32_t codepoint);
+  bool HasGlyph(char32_t codepoint) const;
+  float Kerning(char32_t left, char32_t right) const;  // in em
+  float ascent() const { return ascent_; }    // em above the baseline
+  float descent() const { return descent_; }  // em below it (positive)
+  float lineHeight() const { return ascent_ + descent_ + lineGap_; }
+
+  // Width of one line of text (no breaks) at this font size.
+  float MeasureLine(std::string_view utf8, float fontSize);
+  // Lays text out inside a rectangle (y up): words wrap at the rectangle's width, '\n' breaks a line,
+  // lines align left, centre or right, the block of lines is centred vertically.
+  TextLayout Layout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect);
+
+  // The atlas: one byte per pixel, kAtlasSize square; 128 is the glyph's edge.
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Rows changed since the last call to TakeDirtyRows, [first, end); first == end when none.
+  void TakeDirtyRows(int& first, int& end);
+  size_t bakedGlyphs() const { return glyphs_.size(); }
+  bool full() const { return full_; }
+
+ private:
+  struct Font;
+  FontAtlas() = default;
+  Glyph Bake(char32_t codepoint);
+  bool Place(int w, int h, int& x, int& y);
+
+  std::unique_ptr<Font> font_;
+  std::vector<uint8_t> pixels_;
+  std::unordered_map<char32_t, Glyph> glyphs_;
+  float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;
+  float emScale_ = 0.0f;  // font units to em
+  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+  int dirtyFirst_ = 0, dirtyEnd_ = 0;
+  bool full_ = false;
+};
+
+}  // namespace tg

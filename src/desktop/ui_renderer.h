@@ -1,0 +1,65 @@
+#pragma once
+// Draws the scene's canvases over the 3D frame: every shown image and text, in hierarchy order, in one
+// vertex batch (one draw call while everything fits one atlas). OpenGL 3.3 core or GLES 3.0.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace tg {
+
+class FontAtlas;
+class GameObject;
+class Scene;
+
+// The looks an image's sprite name picks; unknown names draw a rectangle.
+enum class UiShape : uint8_t { Text = 0, Rect = 1, Rounded = 2, Circle = 3, Ring = 4 };
+UiShape ShapeForSprite(std::string_view sprite);
+
+struct UiVertex {
+  float x, y;        // window pixels, y down
+  float u, v;        // atlas coordinates for text; pixels from the shape's centre for shapes
+  uint8_t rgba[4];
+  float shape;       // a UiShape
+  float halfW, halfH;  // the shape's half size, pixels
+  float param;       // corner radius (rounded) or thickness (ring), pixels
+};
+
+struct UiBatch {
+  std::vector<UiVertex> vertices;
+  std::vector<uint32_t> indices;  // two triangles per quad
+  void Clear() { vertices.clear(), indices.clear(); }
+};
+
+// How the pointer is acting on the UI, for the pressed look.
+struct UiPointerState {
+  const GameObject* heldButton = nullptr;  // pressed and still under the pointer
+};
+
+// The quads for every canvas of the scene in a window of this size, in drawing order. Texts are laid
+// out with the font (which bakes the glyphs they need); with no font they are left out.
+void BuildUiBatch(Scene& scene, Vec2 windowSize, FontAtlas* font, const UiPointerState& pointer, UiBatch& out);
+
+class UiRenderer {
+ public:
+  // Needs a current GL context. The font is not owned and may be null (texts are then not drawn).
+  explicit UiRenderer(FontAtlas* font);
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Blends the canvases over the current framebuffer's viewport; returns the draw calls made.
+  int Draw(Scene& scene, int width, int height, const UiPointerState& pointer);
+  // False with the compiler's or linker's message when the shaders did not build: nothing is drawn.
+  bool ready() const;
+  const std::string& error() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tg
