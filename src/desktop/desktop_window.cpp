@@ -270,19 +270,4 @@ int DesktopWindow::height() const {
   return h;
 }
 
-bool ParseWindowSize(std::string_view text, int& width, int& height) {
-  const size_t x = text.find_first_of("xX");
-  if (x == std::string_view::npos) return false;
-  auto number = [](std::string_view s, int& out) {
-    if (s.empty() || s.size() > 5 || s.front() < '0' || s.front() > '9') return false;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && out >= kMinWindowSide && out <= kMaxWindowSide;
-  };
-  int w = 0, h = 0;
-  if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
 }  // namespace tg

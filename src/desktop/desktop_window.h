@@ -54,7 +54,4 @@ class DesktopWindow {
   std::unique_ptr<Impl> impl_;
 };
 
-// "540x960" or "540X960"; false when malformed or either side is outside 64..8192.
-bool ParseWindowSize(std::string_view text, int& width, int& height);
-
 }  // namespace tg

@@ -1,5 +1,6 @@
 // The game's entry point: the window by default, or headless (--headless) for tests and terminals.
 // Both run the same frames; a script (--script) drives either.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -8,6 +9,9 @@
 #include <thread>
 
 #include "app/script.h"
+#include "desktop/desktop_window.h"
+#include "desktop/sdl_audio_backend.h"
+#include "desktop/sdl_haptics.h"
 #include "app/settings.h"
 #include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
@@ -65,6 +69,49 @@ void PrintScreen(tg::Engine& engine) {
     std::printf("\nTo give consent: scripts/play --headless --press AcceptButton\n");
 }
 
+// The window's loop: input, a frame, drawing, paced to about 60 frames a second. A scripted run steps
+// exact 1/60 s frames; a played one steps real time, clamped so that a stall is not a leap.
+int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::DesktopWindow& window,
+                std::vector<tagalong::ScriptCommand>* script) {
+  using Clock = std::chrono::steady_clock;
+  std::unique_ptr<tagalong::ScriptRunner> runner;
+  if (script) {
+    tagalong::ScriptRunner::Host host{&std::cout, [&window](const std::string& file, std::string* error) {
+                                        return window.SaveScreenshot(file, error);
+                                      }};
+    runner = std::make_unique<tagalong::ScriptRunner>(std::move(*script), host);
+  }
+  const auto frameBudget = std::chrono::duration<double>(kFrameTime);
+  auto last = Clock::now();
+  auto statsFrom = last;
+  int statsFrames = 0;
+  double statsMs = 0.0;
+  while (window.PollEvents(engine) && !engine.shutDown()) {
+    if (runner && !runner->Advance(engine)) break;
+    const auto now = Clock::now();
+    const float elapsed = std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine.RunFrame(runner ? kFrameTime : std::clamp(elapsed, 0.001f, 0.1f));
+    window.Render(engine);
+    if (cl.stats) {
+      ++statsFrames;
+      statsMs += window.lastFrame().frameMilliseconds;
+      if (now - statsFrom >= std::chrono::seconds(1)) {
+        const tg::FrameStats& f = window.lastFrame();
+        std::printf("stats: %.1f fps, draw %.2f ms, %d draw calls (3D %d, UI %d), %d triangles\n",
+                    statsFrames / std::chrono::duration<double>(now - statsFrom).count(), statsMs / statsFrames,
+                    f.drawCalls3d + f.drawCallsUi, f.drawCalls3d, f.drawCallsUi, f.triangles);
+        std::fflush(stdout);
+        statsFrom = now;
+        statsFrames = 0;
+        statsMs = 0.0;
+      }
+    }
+    std::this_thread::sleep_until(now + frameBudget);
+  }
+  return runner && runner->failed() ? 1 : 0;
+}
+
 int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServices& s,
                 std::vector<tagalong::ScriptCommand>* script) {
   if (script) {
@@ -112,14 +159,35 @@ int main(int argc, char** argv) {
   const std::filesystem::path dataDir = cl.dataDir.value_or(tg::DefaultDataDirectory());
   if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory \"" + dataDir.string() + "\"");
 
+  std::unique_ptr<tg::DesktopWindow> window;
+  if (!cl.headless) {
+    std::string error;
+    window = tg::DesktopWindow::Open({cl.windowWidth, cl.windowHeight, cl.fullscreen, "Tagalong", {}}, &error);
+    if (!window) {
+      std::fprintf(stderr, "tagalong: no window (%s); running headless\n", error.c_str());
+    }
+  }
+  // Sound and haptics belong to the window; a missing audio device means silence.
+  std::unique_ptr<tg::SdlAudioBackend> sound;
+  std::unique_ptr<tg::SdlHaptics> rumble;
+  if (window) {
+    std::string error;
+    sound = tg::SdlAudioBackend::Open(&error);
+    if (!sound) std::fprintf(stderr, "tagalong: no sound (%s)\n", error.c_str());
+    rumble = tg::SdlHaptics::Open();
+  }
+
   DesktopServices s(dataDir);
-  tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, &s.silentAudio, &s.noHaptics},
+  tg::AudioBackend* audio = sound ? static_cast<tg::AudioBackend*>(sound.get()) : &s.silentAudio;
+  tg::Haptics* haptics = rumble ? static_cast<tg::Haptics*>(rumble.get()) : &s.noHaptics;
+  tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, audio, haptics},
                     cl.seed.value_or(std::random_device{}()));
   tagalong::CityModules modules(engine);
   tagalong::RegisterLowPolyCityDemo(engine.scenes(), cl.settings);
   engine.scenes().Load(tagalong::kCityScene);
 
-  const int status = RunHeadless(cl, engine, s, cl.script ? &script : nullptr);
+  const int status = window ? RunWindowed(cl, engine, *window, cl.script ? &script : nullptr)
+                            : RunHeadless(cl, engine, s, cl.script ? &script : nullptr);
   engine.Shutdown();
   return status;
 }

@@ -94,5 +94,32 @@ TEST_F(SettingsFile, MissingFileIsRefused) {
   EXPECT_THROW(Parse({"--settings", (dir_ / "absent.json").string()}), SettingsError);
 }
 
+
+TEST(WindowSize, ParsesWidthByHeight) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"540x960", true, 540, 960},   {"1080X1920", true, 1080, 1920}, {"64x8192", true, 64, 8192},
+      {"63x960", false, 0, 0},       {"540x8193", false, 0, 0},       {"540", false, 0, 0},
+      {"x960", false, 0, 0},         {"540x", false, 0, 0},           {"540x960x2", false, 0, 0},
+      {" 540x960", false, 0, 0},     {"540 x960", false, 0, 0},       {"-540x960", false, 0, 0},
+      {"+540x960", false, 0, 0},     {"540x96O", false, 0, 0},        {"99999999999x960", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int w = -1, h = -1;
+    EXPECT_EQ(ParseWindowSize(c.text, w, h), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(w, c.w);
+      EXPECT_EQ(h, c.h);
+    } else {
+      EXPECT_EQ(w, -1) << "left alone on failure: " << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tagalong

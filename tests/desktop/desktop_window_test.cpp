@@ -63,8 +63,8 @@ class DesktopWindowTest : public ::testing::Test {
     UiBuilder ui(scene);
     GameObject& canvas = ui.Node("Canvas", nullptr, Rect::Fill());
     canvas.AddComponent<Canvas>();
-    ui.Panel("Backdrop", &canvas, Rect::Fill(), kBackdrop);
-    Image& panel = ui.Panel("Panel", &canvas, Rect::At({0, 1}, {300, -200}, {500, 300}), kPanelColour);
+    ui.Panel("Backdrop", &canvas, Rect::Fill(), kBackdrop, true, "rect");
+    Image& panel = ui.Panel("Panel", &canvas, Rect::At({0, 1}, {300, -200}, {500, 300}), kPanelColour, true, "rect");
     ui.Label("Title", &panel.gameObject(), Rect::Fill(), "Меню х", 96.0f);
     for (const auto& [name, x] : {std::pair{"rounded", 150.0f}, std::pair{"ring", 450.0f}, std::pair{"", 800.0f}}) {
       Image& shape = ui.Panel(std::string("Shape-") + name, &canvas, Rect::At({0, 1}, {x, -500}, {*name ? 200.0f : 300.0f, *name ? 200.0f : 100.0f}), kShapeColour);
@@ -457,31 +457,6 @@ TEST_F(DesktopWindowTest, MissingFontStillOpensAWindow) {
   EXPECT_EQ(other->lastFrame().drawCallsUi, 1);  // the shapes still draw
 }
 
-TEST(WindowSize, ParsesWidthByHeight) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int w, h;
-  };
-  const Case cases[] = {
-      {"540x960", true, 540, 960},   {"1080X1920", true, 1080, 1920}, {"64x8192", true, 64, 8192},
-      {"63x960", false, 0, 0},       {"540x8193", false, 0, 0},       {"540", false, 0, 0},
-      {"x960", false, 0, 0},         {"540x", false, 0, 0},           {"540x960x2", false, 0, 0},
-      {" 540x960", false, 0, 0},     {"540 x960", false, 0, 0},       {"-540x960", false, 0, 0},
-      {"+540x960", false, 0, 0},     {"540x96O", false, 0, 0},        {"99999999999x960", false, 0, 0},
-      {"", false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    int w = -1, h = -1;
-    EXPECT_EQ(ParseWindowSize(c.text, w, h), c.ok) << '"' << c.text << '"';
-    if (c.ok) {
-      EXPECT_EQ(w, c.w);
-      EXPECT_EQ(h, c.h);
-    } else {
-      EXPECT_EQ(w, -1) << "left alone on failure: " << c.text;
-    }
-  }
-}
 
 }  // namespace
 }  // namespace tg::test
