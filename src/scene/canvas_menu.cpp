@@ -19,8 +19,11 @@ void BuildUpgrade(UiBuilder& ui, tg::GameObject* menu, ButtonsScripts& c, int in
   tg::GameObject* p = &panel.gameObject();
   p->AddComponent<tg::Button>();
   c.MultiplyAndTimeBoostsPanels.push_back(p);
-  c.CoinAndClock.push_back(&ui.Panel(index == 0 ? "Coin" : "Clock", p, Rect::At(kLeft, {80, 10}, {110, 110}),
-                                     index == 0 ? kAccent : kBlue, true, "circle"));
+  // The icon's rim is what the shop refresh colours: white when the upgrade is offered, grey when not.
+  tg::Image& icon = ui.Panel(index == 0 ? "Coin" : "Clock", p, Rect::At(kLeft, {80, 10}, {110, 110}), kWhite, true,
+                             "circle");
+  ui.Panel("Face", &icon.gameObject(), Rect::Mid({0, 0}, {86, 86}), index == 0 ? kAccent : kBlue, true, "circle");
+  c.CoinAndClock.push_back(&icon);
   ui.Label("Title", p, Rect::At(kTop, {40, -40}, {340, 60}), title, 40.0f);
   amount = &ui.Label("Amount", p, Rect::At(kCentre, {60, 10}, {300, 80}), "", 60.0f);
   cost = &ui.Label("Cost", p, Rect::At(kBottom, {60, 40}, {300, 60}), "", 44.0f, kAccent);

@@ -38,6 +38,9 @@ tg::GameObject& BuildCamera(tg::Scene& scene, const CityObjects& city) {
 }
 
 void WireWorld(ButtonsScripts& c, const CityObjects& city) {
+  // In the menu the avatars face the camera; a game turns them to the stick.
+  for (tg::GameObject* avatar : city.avatars)
+    avatar->transform().localRotation = glm::angleAxis(3.14159265f, tg::Vec3(0.0f, 1.0f, 0.0f));
   c.zorvan = city.avatars;
   c.RectorsBonus = city.rectors;
   c.MastersBonus = city.masters;

@@ -16,6 +16,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/layout.h"
 #include "scene/ui_builder.h"
+#include "support/picture.h"
 #include "support/temp_dir.h"
 
 namespace tg::test {
@@ -145,27 +146,9 @@ class DesktopWindowTest : public ::testing::Test {
   int lockedPresses = 0;
 };
 
-struct Picture {
-  int w = 0, h = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
-  Vec3 At(int x, int y) const {
-    const unsigned char* p = data.get() + (static_cast<size_t>(y) * w + x) * 3;
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
-  }
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  int channels = 0;
-  p.data.reset(stbi_load(path.c_str(), &p.w, &p.h, &channels, 3));
-  return p;
-}
-
-// With TAGALONG_SCREENSHOT_DIR set, screenshots are kept there for a person (or CI) to look at.
-void KeepForInspection(const std::string& path, const std::string& name) {
-  if (const char* dir = std::getenv("TAGALONG_SCREENSHOT_DIR"))
-    std::filesystem::copy_file(path, std::filesystem::path(dir) / name, std::filesystem::copy_options::overwrite_existing);
-}
+using testing::KeepForInspection;
+using testing::Picture;
+Picture Load(const std::string& path) { return testing::LoadPicture(path); }
 
 bool Near(Vec3 a, Vec3 b, float tolerance = 0.02f) { return glm::length(a - b) < tolerance; }
 
