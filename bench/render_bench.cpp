@@ -12,6 +12,7 @@
 #include "desktop/gl_scene_renderer.h"
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
+#include "scene/city/city_builder.h"
 
 namespace {
 
@@ -96,5 +97,46 @@ BENCHMARK(BM_RenderInstancedCrowd)->Unit(benchmark::kMillisecond);
 // The same crowd with a transparent material: sorted far to near every frame, then blended.
 void BM_RenderTransparentCrowd(benchmark::State& state) { RunCrowd(state, true); }
 BENCHMARK(BM_RenderTransparentCrowd)->Unit(benchmark::kMillisecond);
+
+// The whole city and its whole crowd in view at once, every optional figure shown: the worst case
+// of the game's draw calls.
+void BM_RenderWholeCity(benchmark::State& state) {
+  std::string why;
+  tg::GlOffscreenContext* context = Context(&why);
+  if (!context) {
+    state.SkipWithError(("no GL context: " + why).c_str());
+    return;
+  }
+  context->Bind();
+  tg::Engine engine{tg::Services{}};
+  tg::Scene scene(engine, "City");
+  const tagalong::CityObjects city = tagalong::BuildCity(scene);
+  for (const auto* group : {&city.avatars, &city.rectors, &city.masters})
+    for (tg::GameObject* o : *group) o->SetActive(true);
+  for (tg::GameObject* o : {city.kresh1, city.kresh2, city.sulkaBonus, city.zemblaxoBonus}) o->SetActive(true);
+  // One joined follower and one faded building, so that the swapped materials are drawn too.
+  city.followers.front()->transform().GetChild(0).gameObject().GetComponent<tg::MeshRenderer>()->material =
+      city.followerJoinedMaterial;
+  city.buildings.front()->GetComponent<tg::MeshRenderer>()->material = city.buildingFadedMaterial;
+  tg::GameObject& cam = scene.CreateObject("Camera");
+  cam.transform().localPosition = {0.0f, 230.0f, -120.0f};
+  cam.transform().localRotation = tg::LookRotation(tg::Normalize(-cam.transform().localPosition));
+  auto& camera = cam.AddComponent<tg::Camera>();
+  camera.farClip = 600.0f;
+  // From this high the game's fog would hide the city.
+  auto* light = scene.Find("City")->GetComponent<tg::Lighting>();
+  light->fogStart = 500.0f;
+  light->fogEnd = 600.0f;
+  tg::GlSceneRenderer renderer;
+  tg::RenderStats stats;
+  for (auto _ : state) {
+    stats = renderer.Draw(scene, kWidth, kHeight);
+    glFinish();
+  }
+  if (const char* dir = std::getenv("TAGALONG_BENCH_PNG_DIR")) context->WritePng(std::string(dir) + "/whole_city.png");
+  state.counters["draws"] = stats.drawCalls;
+  state.counters["triangles"] = stats.triangles;
+}
+BENCHMARK(BM_RenderWholeCity)->Unit(benchmark::kMillisecond);
 
 }  // namespace
