@@ -25,8 +25,8 @@ void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c
            "Нажимая «Принять», вы соглашаетесь с политикой конфиденциальности.",
            44.0f);
   ui.ButtonWithLabel("AcceptButton", c.GDPRPanel, Rect::Mid({0, -220}, {600, 170}), "Принять", kGreen);
-  ui.ButtonWithLabel("PrivacyPolicyButton", c.GDPRPanel, Rect::Mid({0, -400}, {760, 120}),
-                     "Политика конфиденциальности", kBlue);
+  ui.ButtonWithLabel("PrivacyPolicyButton", c.GDPRPanel, Rect::Mid({0, -400}, {860, 130}),
+                     "Политика конфиденциальности", kBlue, true, 44.0f);
 }
 
 }  // namespace tagalong
