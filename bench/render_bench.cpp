@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,7 +68,8 @@ void BuildCrowd(tg::Scene& scene, bool transparent) {
   }
 }
 
-void RunCrowd(benchmark::State& state, bool transparent) {
+// Draws the scene that `build` makes, frame after frame, waiting for the GPU each time.
+void MeasureDrawing(benchmark::State& state, const std::function<void(tg::Scene&)>& build, const char* png) {
   std::string why;
   tg::GlOffscreenContext* context = Context(&why);
   if (!context) {
@@ -76,8 +78,8 @@ void RunCrowd(benchmark::State& state, bool transparent) {
   }
   context->Bind();
   tg::Engine engine{tg::Services{}};
-  tg::Scene scene(engine, "Crowd");
-  BuildCrowd(scene, transparent);
+  tg::Scene scene(engine, "Measured");
+  build(scene);
   tg::GlSceneRenderer renderer;
   tg::RenderStats stats;
   for (auto _ : state) {
@@ -85,10 +87,14 @@ void RunCrowd(benchmark::State& state, bool transparent) {
     glFinish();
   }
   // A look at what was measured, for whoever runs the benchmark by hand.
-  if (const char* dir = std::getenv("TAGALONG_BENCH_PNG_DIR"))
-    context->WritePng(std::string(dir) + (transparent ? "/transparent_crowd.png" : "/crowd.png"));
+  if (const char* dir = std::getenv("TAGALONG_BENCH_PNG_DIR")) context->WritePng(std::string(dir) + "/" + png);
   state.counters["draws"] = stats.drawCalls;
   state.counters["triangles"] = stats.triangles;
+}
+
+void RunCrowd(benchmark::State& state, bool transparent) {
+  MeasureDrawing(state, [transparent](tg::Scene& scene) { BuildCrowd(scene, transparent); },
+                 transparent ? "transparent_crowd.png" : "crowd.png");
 }
 
 void BM_RenderInstancedCrowd(benchmark::State& state) { RunCrowd(state, false); }
@@ -100,16 +106,7 @@ BENCHMARK(BM_RenderTransparentCrowd)->Unit(benchmark::kMillisecond);
 
 // The whole city and its whole crowd in view at once, every optional figure shown: the worst case
 // of the game's draw calls.
-void BM_RenderWholeCity(benchmark::State& state) {
-  std::string why;
-  tg::GlOffscreenContext* context = Context(&why);
-  if (!context) {
-    state.SkipWithError(("no GL context: " + why).c_str());
-    return;
-  }
-  context->Bind();
-  tg::Engine engine{tg::Services{}};
-  tg::Scene scene(engine, "City");
+void BuildWholeCity(tg::Scene& scene) {
   const tagalong::CityObjects city = tagalong::BuildCity(scene);
   for (const auto* group : {&city.avatars, &city.rectors, &city.masters})
     for (tg::GameObject* o : *group) o->SetActive(true);
@@ -121,22 +118,14 @@ void BM_RenderWholeCity(benchmark::State& state) {
   tg::GameObject& cam = scene.CreateObject("Camera");
   cam.transform().localPosition = {0.0f, 230.0f, -120.0f};
   cam.transform().localRotation = tg::LookRotation(tg::Normalize(-cam.transform().localPosition));
-  auto& camera = cam.AddComponent<tg::Camera>();
-  camera.farClip = 600.0f;
+  cam.AddComponent<tg::Camera>().farClip = 600.0f;
   // From this high the game's fog would hide the city.
   auto* light = scene.Find("City")->GetComponent<tg::Lighting>();
   light->fogStart = 500.0f;
   light->fogEnd = 600.0f;
-  tg::GlSceneRenderer renderer;
-  tg::RenderStats stats;
-  for (auto _ : state) {
-    stats = renderer.Draw(scene, kWidth, kHeight);
-    glFinish();
-  }
-  if (const char* dir = std::getenv("TAGALONG_BENCH_PNG_DIR")) context->WritePng(std::string(dir) + "/whole_city.png");
-  state.counters["draws"] = stats.drawCalls;
-  state.counters["triangles"] = stats.triangles;
 }
+
+void BM_RenderWholeCity(benchmark::State& state) { MeasureDrawing(state, BuildWholeCity, "whole_city.png"); }
 BENCHMARK(BM_RenderWholeCity)->Unit(benchmark::kMillisecond);
 
 }  // namespace
