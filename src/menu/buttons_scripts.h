@@ -177,6 +177,7 @@ class ButtonsScripts : public tg::Behaviour {
   tg::GameObject& WornAvatar() const;
   void BeginMode(int32_t mode);
   void SilenceMenu();
+  void MenuMusicFollowsSetting();
   void FollowWithCamera();
   void EndGame();
   void OfferWheel();

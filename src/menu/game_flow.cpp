@@ -87,12 +87,6 @@ void ButtonsScripts::BeginMode(int32_t mode) {
   TAGALONG_REQUIRED(InGameMoney).text = IntText(RoundedEarnings());
 }
 
-void ButtonsScripts::SilenceMenu() {
-  tg::GameObject& cam = TAGALONG_REQUIRED(Cam);
-  Required(cam.GetComponent<tg::AudioSource>(), "audio source of Cam").Stop();
-  Required(cam.GetComponent<tg::AudioListener>(), "audio listener of Cam").enabled = false;
-}
-
 void ButtonsScripts::FollowWithCamera() {
   Required(TAGALONG_REQUIRED(Cam).GetComponent<CameraFollow>(), "CameraFollow of Cam").letsgo = true;
 }

@@ -74,16 +74,24 @@ void ButtonsScripts::RefreshMusicDisplay() {
   Show(parts.at(2), on, "MusicSettings");
   Show(parts.at(3), on, "MusicSettings");
   Show(parts.at(4), !on, "MusicSettings");
-  tg::GameObject& cam = TAGALONG_REQUIRED(Cam);
-  auto& music = Required(cam.GetComponent<tg::AudioSource>(), "audio source of Cam");
-  auto& listener = Required(cam.GetComponent<tg::AudioListener>(), "audio listener of Cam");
-  if (!on) {
-    music.Stop();
-    listener.enabled = false;
-  } else {
-    listener.enabled = true;
-    music.Play();
+  MenuMusicFollowsSetting();
+}
+
+// Music off: silent, no listener. On: the listener, then the music from its start.
+void ButtonsScripts::MenuMusicFollowsSetting() {
+  if (SafePrefs::GetInt(keys::Music, 0) != 0) {
+    SilenceMenu();
+    return;
   }
+  tg::GameObject& cam = TAGALONG_REQUIRED(Cam);
+  Required(cam.GetComponent<tg::AudioListener>(), "audio listener of Cam").enabled = true;
+  Required(cam.GetComponent<tg::AudioSource>(), "audio source of Cam").Play();
+}
+
+void ButtonsScripts::SilenceMenu() {
+  tg::GameObject& cam = TAGALONG_REQUIRED(Cam);
+  Required(cam.GetComponent<tg::AudioSource>(), "audio source of Cam").Stop();
+  Required(cam.GetComponent<tg::AudioListener>(), "audio listener of Cam").enabled = false;
 }
 
 void ButtonsScripts::OpenPirrup() { OpenInBrowser(settings_.ourGameFirstUrl); }

@@ -123,17 +123,7 @@ void ButtonsScripts::BuildMenu() {
     }
   }
 
-  tg::GameObject& cam = TAGALONG_REQUIRED(Cam);
-  tg::AudioSource& music = Required(cam.GetComponent<tg::AudioSource>(), "audio source of Cam");
-  tg::AudioListener& listener = Required(cam.GetComponent<tg::AudioListener>(), "audio listener of Cam");
-  if (SafePrefs::GetInt(keys::Music, 0) != 0) {
-    music.Stop();
-    listener.enabled = false;
-  } else {
-    listener.enabled = true;
-    music.Play();
-  }
-
+  MenuMusicFollowsSetting();
   TAGALONG_REQUIRED(LoadingPanel).SetActive(false);
   UpdateBalance();
 }
