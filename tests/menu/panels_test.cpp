@@ -1,0 +1,131 @@
+// Menu panels, the music and vibration settings and the outside links, on the real scene.
+#include <gtest/gtest.h>
+
+#include "menu/startup_fixture.h"
+
+namespace tagalong {
+namespace {
+
+class Panels : public testing::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    WriteFirstRunDefaults();
+    MenuLoad();
+  }
+  ButtonsScripts& c() { return controller(); }
+  std::vector<bool> Shown(const std::vector<tg::GameObject*>& parts) {
+    std::vector<bool> shown;
+    for (tg::GameObject* o : parts) shown.push_back(o->activeSelf());
+    return shown;
+  }
+  tg::AudioSource& Music() { return *c().Cam->GetComponent<tg::AudioSource>(); }
+  bool Listening() { return c().Cam->GetComponent<tg::AudioListener>()->enabled; }
+  size_t MusicStarts() {
+    size_t n = 0;
+    for (const auto& e : audio.events())
+      if (e.kind == tg::RecordingAudioBackend::Event::Kind::Play && e.source == "Main Camera") ++n;
+    return n;
+  }
+};
+
+TEST_F(Panels, MusicSwitchShowsWhatTheStoreHoldsAndTheMenuFollows) {
+  const struct {
+    int mode;
+    std::vector<bool> parts;
+    bool playing;
+  } cases[] = {
+      {1, {true, true, false, false, true}, false},
+      {0, {true, false, true, true, false}, true},
+      {2, {true, true, false, false, true}, false},  // any other value is off too
+  };
+  for (const auto& k : cases) {
+    c().MusicSettingsButton(k.mode);
+    EXPECT_EQ(SafePrefs::GetInt(keys::Music, -1), k.mode);
+    EXPECT_EQ(Shown(c().MusicSettings), k.parts) << k.mode;
+    EXPECT_EQ(Music().isPlaying(), k.playing) << k.mode;
+    EXPECT_EQ(Listening(), k.playing) << k.mode;
+  }
+}
+
+TEST_F(Panels, MusicOnStartsTheMenuMusicAgainFromTheBeginning) {
+  ASSERT_TRUE(Music().isPlaying());
+  const size_t starts = MusicStarts();
+  c().MusicSettingsButton(0);
+  EXPECT_EQ(MusicStarts(), starts + 1);
+  c().OpenSettingsPanel();
+  EXPECT_EQ(MusicStarts(), starts + 2);
+  EXPECT_EQ(SafePrefs::GetInt(keys::Music, -1), 0) << "opening the page stores nothing";
+}
+
+TEST_F(Panels, EveryPageLeavesExactlyOnePageShown) {
+  c().OpenOurGames();
+  const struct {
+    void (ButtonsScripts::*open)();
+    size_t page;
+  } cases[] = {{&ButtonsScripts::OpenSettingsPanel, 0},
+               {&ButtonsScripts::OpenMoneyBonusPanel, 1},
+               {&ButtonsScripts::OpenMoneyBonusInfoPanel, 2},
+               {&ButtonsScripts::OpenOurGames, 3},
+               {&ButtonsScripts::OpenSettingsPanel, 0}};
+  for (const auto& k : cases) {
+    (c().*k.open)();
+    engine->RunFrame(testing::kDt);
+    EXPECT_TRUE(SceneFixture::Shown(c().UniversalMenuPanel));
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(c().UniversalPanelPanels[i]->activeSelf(), i == k.page) << k.page;
+  }
+}
+
+TEST_F(Panels, MoneyBonusInformationCountsTheGamesLeft) {
+  for (const auto& [counter, text] : {std::pair{0, "2"}, std::pair{1, "1"}}) {
+    ButtonsScripts::GameNumberForMenuMoneyBonus = counter;
+    c().OpenMoneyBonusInfoPanel();
+    EXPECT_EQ(c().MoneyBonusInfoText->text, text);
+  }
+}
+
+TEST_F(Panels, ClosingAPanelHidesItAndRedrawsTheShopScreen) {
+  const struct {
+    void (ButtonsScripts::*open)();
+    void (ButtonsScripts::*close)();
+    tg::GameObject* ButtonsScripts::*panel;
+  } cases[] = {{&ButtonsScripts::OpenModePanel, &ButtonsScripts::CloseModePanel, &ButtonsScripts::ModePanel},
+               {&ButtonsScripts::OpenShop, &ButtonsScripts::CloseShop, &ButtonsScripts::ShopPanel},
+               {&ButtonsScripts::OpenSettingsPanel, &ButtonsScripts::CloseUniversalMenuPanel,
+                &ButtonsScripts::UniversalMenuPanel}};
+  for (const auto& k : cases) {
+    (c().*k.open)();
+    engine->RunFrame(testing::kDt);
+    ASSERT_TRUE(SceneFixture::Shown(c().*k.panel));
+    SafePrefs::SetInt(keys::Balance, 1234);  // changed behind the menu's back
+    EXPECT_NE(c().MenuMoney->text, "1234") << "opening redraws nothing";
+    (c().*k.close)();
+    EXPECT_FALSE(SceneFixture::Shown(c().*k.panel));
+    EXPECT_EQ(c().MenuMoney->text, "1234");
+    SafePrefs::SetInt(keys::Balance, 60);
+    c().UpdateBalance();
+  }
+}
+
+TEST_F(Panels, VibrationSwitchIsStoredAndRedrawn) {
+  c().VibratoinSettingsButton(1);
+  EXPECT_EQ(SafePrefs::GetInt(keys::Vibration, -1), 1);
+  EXPECT_EQ(Shown(c().VibrationSetting), (std::vector<bool>{true, true, false, false, true}));
+  c().VibratoinSettingsButton(0);
+  EXPECT_EQ(Shown(c().VibrationSetting), (std::vector<bool>{true, true, true, true, false}));
+}
+
+TEST_F(Panels, LinksOpenTheirSettings) {
+  settings.ourGameFirstUrl = "https://one.test/";
+  settings.ourGameSecondUrl = "https://two.test/";
+  settings.socialGroupUrl = "https://group.test/";
+  MakeEngine(&http);
+  MenuLoad();
+  c().OpenPirrup();
+  c().OpenTavreen();
+  c().OpenVkGroup();
+  EXPECT_EQ(browser.opened(), (std::vector<std::string>{"https://one.test/", "https://two.test/", "https://group.test/"}));
+}
+
+}  // namespace
+}  // namespace tagalong
