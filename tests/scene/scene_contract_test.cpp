@@ -6,6 +6,7 @@
 
 #include "menu/startup_fixture.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render.h"
 #include "scene/bindings.h"
@@ -102,6 +103,62 @@ TEST_F(SceneContract, CardsStartNotOwnedWithTheirChildren) {
   for (tg::GameObject* o : c().RectorsBonus) EXPECT_FALSE(o->activeSelf());
   for (tg::GameObject* o : c().MastersBonus) EXPECT_FALSE(o->activeSelf());
   for (tg::GameObject* o : c().zorvan) EXPECT_FALSE(o->activeSelf());
+}
+
+TEST_F(SceneContract, WorldObjectsCarryWhatTheGameUses) {
+  auto* follow = c().Cam->GetComponent<CameraFollow>();
+  ASSERT_NE(follow, nullptr);
+  EXPECT_NE(follow->RayStart, nullptr);
+  EXPECT_TRUE(follow->Invisible && follow->StandartMaterial);
+  EXPECT_NE(c().Cam->GetComponent<tg::AudioSource>(), nullptr);
+  EXPECT_NE(c().Cam->GetComponent<tg::AudioListener>(), nullptr);
+  for (size_t look = 0; look < c().zorvan.size(); ++look) {
+    tg::GameObject* avatar = c().zorvan[look];
+    SCOPED_TRACE(avatar->name());
+    EXPECT_EQ(follow->targetObject[look], &avatar->transform());
+    EXPECT_TRUE(avatar->CompareTag("Player"));
+    EXPECT_NE(avatar->GetComponent<tg::CapsuleCollider>(), nullptr);
+    EXPECT_NE(avatar->GetComponent<tg::AudioSource>(), nullptr);
+    EXPECT_NE(avatar->GetComponent<tg::AudioListener>(), nullptr);
+    auto* player = avatar->GetComponent<PlayerJoystick>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(player->moveJoystick, nullptr);
+    EXPECT_EQ(player->CanvasScript, &c().gameObject());
+    ASSERT_GE(player->clips.size(), 2u);
+    ASSERT_GE(avatar->transform().childCount(), 3u);
+    auto* cd = ChildOf(avatar, 1).GetComponent<tg::ClipPlayer>();
+    ASSERT_NE(cd, nullptr);
+    EXPECT_TRUE(cd->GetClip("PlatinumCD") && cd->GetClip("PlatinumCD_Close"));
+    tg::GameObject& model = ChildOf(avatar, 2);
+    if (look == 7) {
+      auto* clips = model.GetComponent<tg::ClipPlayer>();
+      ASSERT_NE(clips, nullptr);
+      EXPECT_TRUE(clips->GetClip("Wabo_Anim") && clips->GetClip("Wabo_Idle_Anim"));
+    } else {
+      auto* animator = model.GetComponent<tg::Animator>();
+      ASSERT_NE(animator, nullptr);
+      EXPECT_TRUE(animator->HasParameter("RunBool"));
+    }
+  }
+  size_t followers = 0, buildings = 0;
+  for (const auto& o : engine->scene()->objects()) {
+    if (o->CompareTag("Follower")) {
+      ++followers;
+      EXPECT_NE(o->GetComponent<tg::BoxCollider>(), nullptr);
+    }
+    if (o->CompareTag("Building")) {
+      ++buildings;
+      EXPECT_TRUE(o->GetComponent<tg::BoxCollider>() && o->GetComponent<tg::MeshRenderer>()) << o->name();
+    }
+  }
+  EXPECT_EQ(followers, 103u);
+  EXPECT_GT(buildings, 0u);
+  for (tg::GameObject* o : c().RectorsBonus) EXPECT_TRUE(o->CompareTag("Rector"));
+  for (tg::GameObject* o : c().MastersBonus) EXPECT_TRUE(o->CompareTag("Master"));
+  for (tg::GameObject* o : {c().SulkaBonusObj, c().ZemblaxoBonusObj}) {
+    EXPECT_NE(o->GetComponent<tg::Animator>(), nullptr);
+    EXPECT_NE(o->GetComponent<tg::AudioSource>(), nullptr);
+  }
 }
 
 TEST_F(SceneContract, ControllerClipsExist) {
