@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <random>
 #include <string>
 #include <thread>
+
+#include <SDL.h>
 
 #include "app/script.h"
 #include "desktop/desktop_window.h"
@@ -165,6 +169,10 @@ int main(int argc, char** argv) {
     window = tg::DesktopWindow::Open({cl.windowWidth, cl.windowHeight, cl.fullscreen, "Tagalong", {}}, &error);
     if (!window) {
       std::fprintf(stderr, "tagalong: no window (%s); running headless\n", error.c_str());
+    } else if (const char* driver = SDL_GetCurrentVideoDriver();
+               !std::getenv("SDL_VIDEODRIVER") && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      // No display to show it on: say so rather than run unseen.
+      std::fprintf(stderr, "tagalong: no display, the window cannot be seen; try --headless\n");
     }
   }
   // Sound and haptics belong to the window; a missing audio device means silence.
