@@ -3,6 +3,7 @@
 // folder of the part of the game they belong to (menu/startup.cpp, economy/..., ads/...).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
@@ -168,6 +169,25 @@ class ButtonsScripts : public tg::Behaviour {
   // Shop screen.
   void UpdateBalance();
 
+  // Purchases. Look operations: status 0 buys, 1 wears, anything else does nothing.
+  void TimeBoost();
+  void MultiplyBoost();
+  void Tumo();
+  void Gromby(int32_t status);
+  void Sulka(int32_t status);
+  void Drobin(int32_t status);
+  void Bumbarello(int32_t status);
+  void Zemblaxo(int32_t status);
+  void Trinkeel(int32_t status);
+  void Rare(int32_t status);
+  void Rector();
+  void Teacher();
+  void SulkaBonus();
+  void ZemblaxoBonus();
+  void Kresh1();
+  void Kresh2();
+  void CloseKresh2Bonus();
+
   const GameSettings& settings() const { return settings_; }
 
  private:
@@ -181,6 +201,11 @@ class ButtonsScripts : public tg::Behaviour {
   void FollowWithCamera();
   void EndGame();
   void OfferWheel();
+  void Upgrade(std::string_view costKey, void (*raise)());
+  void LookOperation(int32_t look, int32_t status);
+  void WearLook(int32_t look);
+  void BuyLook(int32_t look);
+  void BuyBonus(int32_t bonus);
   void ShowUniversalPage(size_t page);
   void RefreshMusicDisplay();
 
