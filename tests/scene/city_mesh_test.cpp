@@ -34,7 +34,9 @@ void ExpectFlatAndOutward(const tg::Mesh& mesh, const Vec3* inside) {
     const Vec3 winding = glm::cross(b.position - a.position, c.position - a.position);
     if (glm::length(winding) < 1e-9f) continue;  // degenerate sliver
     EXPECT_GT(glm::dot(glm::normalize(winding), a.normal), 0.99f);
-    if (inside) EXPECT_GT(glm::dot((a.position + b.position + c.position) / 3.0f - *inside, a.normal), 0.0f);
+    if (inside) {
+      EXPECT_GT(glm::dot((a.position + b.position + c.position) / 3.0f - *inside, a.normal), 0.0f);
+    }
   }
 }
 
