@@ -14,6 +14,7 @@
 #include "scene/ui_builder.h"
 #include "world/camera_follow.h"
 #include "world/player_joystick.h"
+#include "world/zemblaxo.h"
 
 namespace tagalong {
 namespace {
@@ -64,6 +65,7 @@ void AttachBehaviours(tg::GameObject& cam, ButtonsScripts& c, const CityObjects&
     player.speed = 12.0f;
     player.clips = {EncounterSound(), PlatinumCdSound()};
   }
+  for (tg::GameObject* car : city.cars) car->AddComponent<Zemblaxo>();
   auto& follow = cam.AddComponent<CameraFollow>();
   for (size_t i = 0; i < follow.targetObject.size(); ++i) follow.targetObject[i] = &city.avatars.at(i)->transform();
   follow.RayStart = &cam.transform().GetChild(0);

@@ -8,10 +8,12 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/render.h"
 #include "scene/bindings.h"
 #include "world/camera_follow.h"
 #include "world/player_joystick.h"
+#include "world/zemblaxo.h"
 
 namespace tagalong {
 namespace {
@@ -152,6 +154,14 @@ TEST_F(SceneContract, WorldObjectsCarryWhatTheGameUses) {
     }
   }
   EXPECT_EQ(followers, 103u);
+  size_t cars = 0;
+  for (const auto& o : engine->scene()->objects())
+    if (o->GetComponent<Zemblaxo>()) {
+      ++cars;
+      EXPECT_NE(o->GetComponent<tg::Animator>(), nullptr) << o->name();
+      EXPECT_NE(o->GetComponent<tg::Rigidbody>(), nullptr) << o->name();
+    }
+  EXPECT_GT(cars, 0u);
   EXPECT_GT(buildings, 0u);
   for (tg::GameObject* o : c().RectorsBonus) EXPECT_TRUE(o->CompareTag("Rector"));
   for (tg::GameObject* o : c().MastersBonus) EXPECT_TRUE(o->CompareTag("Master"));
