@@ -7,13 +7,8 @@
 #include "menu/buttons_scripts.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
-#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
-#include "platform/services/haptics.h"
-#include "platform/services/memory_prefs_storage.h"
-#include "platform/services/recording_ads_sdk.h"
-#include "platform/services/recording_browser.h"
-#include "platform/services/scripted_http_client.h"
+#include "platform/services/headless_services.h"
 #include "platform/ui/joystick.h"
 #include "scene/low_poly_city_demo.h"
 
@@ -22,8 +17,8 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 
 // The scene on a headless engine whose connectivity check is answered at once.
-struct HeadlessGame {
-  HeadlessGame() : engine(tg::Services{&prefs, &http, &browser, &ads, &audio, &haptics}, 7), modules(engine) {
+struct HeadlessGame : tg::HeadlessServices {
+  HeadlessGame() : engine(services(), 7), modules(engine) {
     tagalong::ButtonsScripts::ResetStatics();
     tagalong::RegisterLowPolyCityDemo(engine.scenes(), {});
     tagalong::SafePrefs::SetInt(tagalong::keys::GDPR, 1);
@@ -40,12 +35,6 @@ struct HeadlessGame {
   }
   tagalong::ButtonsScripts& controller() { return *tagalong::FindController(*engine.scene()); }
 
-  tg::MemoryPrefsStorage prefs;
-  tg::ScriptedHttpClient http;
-  tg::RecordingBrowser browser;
-  tg::RecordingAdsSdk ads;
-  tg::RecordingAudioBackend audio;
-  tg::CountingHaptics haptics;
   tg::Engine engine;
   tagalong::CityModules modules;
 };

@@ -6,14 +6,8 @@
 namespace tagalong {
 namespace {
 
-class Purchases : public testing::SceneFixture {
+class Purchases : public testing::MenuFixture {
  protected:
-  void SetUp() override {
-    SceneFixture::SetUp();
-    WriteFirstRunDefaults();
-    MenuLoad();
-  }
-  ButtonsScripts& c() { return controller(); }
   int32_t Get(std::string_view key) { return SafePrefs::GetInt(key, 0); }
   void Set(std::string_view key, int32_t v) { SafePrefs::SetInt(key, v); }
   int32_t LookStatus(int look) { return Get(kLooks[static_cast<size_t>(look)].statusKey); }

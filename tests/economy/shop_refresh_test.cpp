@@ -7,14 +7,8 @@
 namespace tagalong {
 namespace {
 
-class ShopRefresh : public testing::SceneFixture {
+class ShopRefresh : public testing::MenuFixture {
  protected:
-  void SetUp() override {
-    SceneFixture::SetUp();
-    WriteFirstRunDefaults();
-    MenuLoad();
-  }
-  ButtonsScripts& c() { return controller(); }
   tg::Vec2 WalletSize() { return c().MenuBalance->gameObject().GetComponent<tg::RectTransform>()->sizeDelta; }
   bool Offered(size_t i) {
     return c().UParrows[i]->activeSelf() &&

@@ -11,15 +11,13 @@ namespace {
 
 using testing::kDt;
 
-class GameFlow : public testing::SceneFixture {
+// First-run progress: "Time" 30, "Multiplier" 1, look 0 worn.
+class GameFlow : public testing::MenuFixture {
  protected:
   void SetUp() override {
-    SceneFixture::SetUp();
     PlayerJoystick::ResetStatics();
-    WriteFirstRunDefaults();  // "Time" 30, "Multiplier" 1, look 0 worn
-    MenuLoad();
+    MenuFixture::SetUp();
   }
-  ButtonsScripts& c() { return controller(); }
   // Runs game time; the clock ticks on whole seconds after LestPlay.
   void RunSeconds(double s) { engine->RunFrames(static_cast<int>(std::lround(s / kDt)), kDt); }
   // From the mode choice through the countdown to the first tick.

@@ -6,14 +6,8 @@
 namespace tagalong {
 namespace {
 
-class Panels : public testing::SceneFixture {
+class Panels : public testing::MenuFixture {
  protected:
-  void SetUp() override {
-    SceneFixture::SetUp();
-    WriteFirstRunDefaults();
-    MenuLoad();
-  }
-  ButtonsScripts& c() { return controller(); }
   std::vector<bool> Shown(const std::vector<tg::GameObject*>& parts) {
     std::vector<bool> shown;
     for (tg::GameObject* o : parts) shown.push_back(o->activeSelf());

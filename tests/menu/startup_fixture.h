@@ -9,20 +9,15 @@
 #include "menu/buttons_scripts.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
-#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
-#include "platform/services/haptics.h"
-#include "platform/services/memory_prefs_storage.h"
-#include "platform/services/recording_ads_sdk.h"
-#include "platform/services/recording_browser.h"
-#include "platform/services/scripted_http_client.h"
+#include "platform/services/headless_services.h"
 #include "scene/low_poly_city_demo.h"
 
 namespace tagalong::testing {
 
 inline constexpr float kDt = 1.0f / 60.0f;
 
-class SceneFixture : public ::testing::Test {
+class SceneFixture : public ::testing::Test, protected tg::HeadlessServices {
  protected:
   void SetUp() override {
     ButtonsScripts::ResetStatics();
@@ -35,7 +30,7 @@ class SceneFixture : public ::testing::Test {
 
   void MakeEngine(tg::HttpClient* client) {
     DropEngine();
-    engine = std::make_unique<tg::Engine>(tg::Services{&prefs, client, &browser, &ads, &audio, &haptics}, 1234);
+    engine = std::make_unique<tg::Engine>(services(client), 1234);
     modules = std::make_unique<CityModules>(*engine);
     RegisterLowPolyCityDemo(engine->scenes(), settings);
   }
@@ -79,14 +74,19 @@ class SceneFixture : public ::testing::Test {
   bool Shown(const tg::GameObject* o) const { return o && o->activeInHierarchy(); }
 
   GameSettings settings;
-  tg::MemoryPrefsStorage prefs;
-  tg::ScriptedHttpClient http;
-  tg::RecordingBrowser browser;
-  tg::RecordingAdsSdk ads;
-  tg::RecordingAudioBackend audio;
-  tg::CountingHaptics haptics;
   std::unique_ptr<tg::Engine> engine;
   std::unique_ptr<CityModules> modules;
+};
+
+// A menu that passed its connectivity check, over first-run progress.
+class MenuFixture : public SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    WriteFirstRunDefaults();
+    MenuLoad();
+  }
+  ButtonsScripts& c() { return controller(); }
 };
 
 }  // namespace tagalong::testing
