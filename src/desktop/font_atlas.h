@@ -44,6 +44,8 @@ class FontAtlas {
   static constexpr int kAtlasSize = 1024;
   static constexpr float kBakeSize = 48.0f;  // pixels per em in the atlas
   static constexpr int kPadding = 5;         // distance field reach around each glyph, pixels
+  // The field (0..1, the edge at 128/255) falls from the edge to 0 over kPadding pixels.
+  static constexpr float kFieldPerTexel = 128.0f / 255.0f / kPadding;
 
   // Null with a reason when the file cannot be read or is not a usable font.
   static std::unique_ptr<FontAtlas> Load(const std::string& path, std::string* error);

@@ -171,6 +171,8 @@ void main() {
 // from the shape's centre, so edges stay smooth at any size and rotation.
 constexpr const char* kFragmentBody = R"(
 uniform sampler2D u_atlas;
+uniform float u_atlasSize;
+uniform float u_fieldPerTexel;  // how much the distance field changes over one atlas texel
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape;
@@ -180,13 +182,25 @@ float box(vec2 p, vec2 halfSize, float radius) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
 }
 void main() {
-  float field = texture(u_atlas, v_uv).r;
-  float width = max(fwidth(field), 1.0 / 255.0) * 0.75;
   float kind = v_shape.x;
   vec2 halfSize = v_shape.yz;
   float alpha;
   if (kind < 0.5) {
-    alpha = smoothstep(0.5 - width, 0.5 + width, field);
+    // Shrunk text covers several atlas texels per pixel: one sample would skip thin strokes (an "п"
+    // turns into a "т"), so the pixel's footprint is sampled on a grid and the coverage averaged.
+    vec2 dx = dFdx(v_uv), dy = dFdy(v_uv);
+    float footprint = max(length(dx), length(dy)) * u_atlasSize;  // texels per pixel
+    int n = int(clamp(ceil(footprint), 1.0, 8.0));
+    float spacing = footprint / float(n);  // texels between samples
+    float width = max(0.5 * u_fieldPerTexel * max(spacing, 0.5), 1.0 / 255.0);
+    float sum = 0.0;
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        vec2 at = v_uv + dx * ((float(i) + 0.5) / float(n) - 0.5) + dy * ((float(j) + 0.5) / float(n) - 0.5);
+        sum += smoothstep(0.5 - width, 0.5 + width, textureLod(u_atlas, at, 0.0).r);
+      }
+    }
+    alpha = sum / float(n * n);
   } else if (kind < 2.5) {
     float radius = kind < 1.5 ? 0.0 : v_shape.w;
     alpha = clamp(0.5 - box(v_uv, halfSize, radius), 0.0, 1.0);
@@ -262,6 +276,8 @@ void UiRenderer::Impl::Build() {
   viewportLocation = glGetUniformLocation(program, "u_viewport");
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "u_atlas"), 0);
+  glUniform1f(glGetUniformLocation(program, "u_atlasSize"), static_cast<float>(FontAtlas::kAtlasSize));
+  glUniform1f(glGetUniformLocation(program, "u_fieldPerTexel"), FontAtlas::kFieldPerTexel);
 
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
