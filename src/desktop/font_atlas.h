@@ -37,6 +37,7 @@ struct TextLayout {
   int lines = 0;
   float width = 0.0f;   // widest line
   float height = 0.0f;  // lines times line height
+  int splitWords = 0;   // line ends that fell inside a word too wide for the rectangle
 };
 
 class FontAtlas {

@@ -23,6 +23,7 @@ constexpr float kDisabledShade = 0.75f;
 constexpr float kDisabledTextAlpha = 0.6f;
 constexpr float kCornerRadius = 24.0f;    // reference units
 constexpr float kRingThickness = 0.18f;   // of the ring's smaller half size
+constexpr float kOutlineEm = 0.07f;       // a text outline's width
 
 uint8_t ToByte(float v) { return std::isnan(v) ? 0 : static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -33,7 +34,8 @@ Vec4 Greyed(Vec4 c) {
 }
 
 // Appends one quad; corners in window pixels in the order bottom-left, bottom-right, top-right, top-left.
-void PushQuad(UiBatch& out, const Vec2 pos[4], const Vec2 uv[4], Vec4 color, UiShape shape, Vec2 half, float param) {
+void PushQuad(UiBatch& out, const Vec2 pos[4], const Vec2 uv[4], Vec4 color, UiShape shape, Vec2 half, float param,
+              Vec4 outline = Vec4(0.0f)) {
   const auto base = static_cast<uint32_t>(out.vertices.size());
   for (int k = 0; k < 4; ++k) {
     UiVertex v{};
@@ -43,6 +45,8 @@ void PushQuad(UiBatch& out, const Vec2 pos[4], const Vec2 uv[4], Vec4 color, UiS
     v.shape = static_cast<float>(shape);
     v.halfW = half.x, v.halfH = half.y;
     v.param = param;
+    v.outline[0] = ToByte(outline.x), v.outline[1] = ToByte(outline.y), v.outline[2] = ToByte(outline.z);
+    v.outline[3] = ToByte(outline.w);
     out.vertices.push_back(v);
   }
   for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(base + k);
@@ -91,13 +95,17 @@ void AddText(UiBatch& out, FontAtlas& font, const Text& text, const UiNode& node
   Vec4 color = text.color;
   if (look.disabled) color.w *= kDisabledTextAlpha;
   if (color.w <= 0.0f) return;
+  Vec4 outline = text.outline;
+  if (look.disabled) outline.w *= kDisabledTextAlpha;
+  // The rim is a fixed share of the letter size, within the distance field's reach.
+  const float rim = outline.w > 0.0f ? kOutlineEm * FontAtlas::kBakeSize * FontAtlas::kFieldPerTexel : 0.0f;
   const TextLayout layout = font.Layout(text.text, text.fontSize, text.align, node.rect);
   for (const PlacedGlyph& g : layout.glyphs) {
     const Vec2 corners[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
     const Vec2 uv[4] = {{g.uvMin.x, g.uvMax.y}, g.uvMax, {g.uvMax.x, g.uvMin.y}, g.uvMin};
     Vec2 pos[4];
     for (int k = 0; k < 4; ++k) pos[k] = s.ToWindow(look.toCanvas.Apply(corners[k]));
-    PushQuad(out, pos, uv, color, UiShape::Text, {0.0f, 0.0f}, 0.0f);
+    PushQuad(out, pos, uv, color, UiShape::Text, {0.0f, 0.0f}, rim, outline);
   }
 }
 
@@ -156,13 +164,16 @@ in vec2 a_pos;
 in vec2 a_uv;
 in vec4 a_color;
 in vec4 a_shape;
+in vec4 a_outline;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shape;
+out vec4 v_outline;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_shape = a_shape;
+  v_outline = a_outline;
   gl_Position = vec4(a_pos.x / u_viewport.x * 2.0 - 1.0, 1.0 - a_pos.y / u_viewport.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -176,6 +187,7 @@ uniform float u_fieldPerTexel;  // how much the distance field changes over one 
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape;
+in vec4 v_outline;
 out vec4 o_color;
 float box(vec2 p, vec2 halfSize, float radius) {
   vec2 q = abs(p) - halfSize + radius;
@@ -193,14 +205,26 @@ void main() {
     int n = int(clamp(ceil(footprint), 1.0, 8.0));
     float spacing = footprint / float(n);  // texels between samples
     float width = max(0.5 * u_fieldPerTexel * max(spacing, 0.5), 1.0 / 255.0);
-    float sum = 0.0;
+    float rim = v_shape.w;
+    float fill = 0.0, outer = 0.0;
     for (int j = 0; j < n; ++j) {
       for (int i = 0; i < n; ++i) {
         vec2 at = v_uv + dx * ((float(i) + 0.5) / float(n) - 0.5) + dy * ((float(j) + 0.5) / float(n) - 0.5);
-        sum += smoothstep(0.5 - width, 0.5 + width, textureLod(u_atlas, at, 0.0).r);
+        float field = textureLod(u_atlas, at, 0.0).r;
+        fill += smoothstep(0.5 - width, 0.5 + width, field);
+        outer += smoothstep(0.5 - rim - width, 0.5 - rim + width, field);
       }
     }
-    alpha = sum / float(n * n);
+    fill /= float(n * n);
+    outer /= float(n * n);
+    if (rim > 0.0 && v_outline.a > 0.0) {
+      // The letter over its rim: straight alpha of the two layers.
+      float a = fill * v_color.a + outer * v_outline.a * (1.0 - fill * v_color.a);
+      vec3 rgb = a > 0.0 ? (v_color.rgb * fill * v_color.a + v_outline.rgb * outer * v_outline.a * (1.0 - fill * v_color.a)) / a : v_color.rgb;
+      o_color = vec4(rgb, a);
+      return;
+    }
+    alpha = fill;
   } else if (kind < 2.5) {
     float radius = kind < 1.5 ? 0.0 : v_shape.w;
     alpha = clamp(0.5 - box(v_uv, halfSize, radius), 0.0, 1.0);
@@ -260,6 +284,7 @@ void UiRenderer::Impl::Build() {
   glBindAttribLocation(program, 1, "a_uv");
   glBindAttribLocation(program, 2, "a_color");
   glBindAttribLocation(program, 3, "a_shape");
+  glBindAttribLocation(program, 4, "a_outline");
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -295,6 +320,8 @@ void UiRenderer::Impl::Build() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, rgba)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, shape)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, outline)));
   glBindVertexArray(0);
 
   glGenTextures(1, &texture);

@@ -25,7 +25,8 @@ struct UiVertex {
   uint8_t rgba[4];
   float shape;       // a UiShape
   float halfW, halfH;  // the shape's half size, pixels
-  float param;       // corner radius (rounded) or thickness (ring), pixels
+  float param;       // corner radius (rounded) or thickness (ring), pixels; a text's outline width, in field units
+  uint8_t outline[4];  // a text's outline colour
 };
 
 struct UiBatch {

@@ -50,7 +50,7 @@ void ButtonsScripts::UpdateBalance() {
   const int32_t costOfMultiply = SafePrefs::GetInt(keys::CostOfMultiply, 0);
   TAGALONG_REQUIRED(CostOfTime).text = std::to_string(costOfTime);
   TAGALONG_REQUIRED(CostOfMultiply).text = std::to_string(costOfMultiply);
-  TAGALONG_REQUIRED(AmountOfTimeBonus).text = std::to_string(SafePrefs::GetInt(keys::Time, 0)) + " C";
+  TAGALONG_REQUIRED(AmountOfTimeBonus).text = std::to_string(SafePrefs::GetInt(keys::Time, 0)) + " с";
   TAGALONG_REQUIRED(AmountOfMultiplyBonus).text = "х" + GeneralFloat(SafePrefs::GetFloat(keys::Multiplier, 0.0f));
 
   const bool multiply = balance() >= costOfMultiply;

@@ -31,7 +31,9 @@ tg::Clip Countdown(tg::Scene& scene) {
   clip.tracks.push_back([label](float t) {
     label->SetActive(t < kCountdownStart + 0.6f);
     const int second = static_cast<int>(t);
-    label->GetComponent<tg::Text>()->text = t >= kCountdownStart ? "Вперёд!" : std::to_string(3 - second);
+    tg::Text& text = *label->GetComponent<tg::Text>();
+    text.text = t >= kCountdownStart ? "Вперёд!" : std::to_string(3 - second);
+    text.fontSize = t >= kCountdownStart ? kCountdownCueSize : kCountdownDigitSize;
     const float s = 1.3f - 0.3f * std::min(1.0f, (t - static_cast<float>(second)) * 4.0f);
     label->transform().localScale = {s, s, 1.0f};
   });
@@ -79,6 +81,8 @@ void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& c
   clips.AddClip(Pulse("UPanimationALL", {c.UParrows[0], c.UParrows[1]}));
   clips.AddClip(Flash("NotEnoughMoneyAnim", Child(scene, "Canvas/ShopPanel/NotEnoughMoney"), 1.2f));
   clips.AddClip(Flash("RareSkinPurchase", Child(scene, "Canvas/ShopPanel/RareSkinPurchased"), 1.6f));
+  clips.AddClip(Flash("Purchased", Child(scene, "Canvas/ShopPanel/Purchased"), 1.0f));
+  clips.AddClip(Shake("CautionTapeShake", c.CautionTape));
   clips.AddClip(PopIn("Kresh2Bonus", c.Kresh2BonusPanel));
   clips.AddClip(Pulse("KreshBonusAnimation", {c.Kresh1Bonus}, 0.6f, 0.05f));
 

@@ -40,8 +40,8 @@ tg::GameObject& BuildLookCard(UiBuilder& ui, tg::GameObject* parent, const Rect&
   ui.ButtonWithLabel("Wear", k, Rect::At(kBottom, {0, 55}, {300, 90}), "Надеть", kBlue, false, 44.0f);
   tg::Image& worn = ui.Panel("Worn", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
   ui.Label("Text", &worn.gameObject(), Rect::Fill(), "Надето", 44.0f);
-  ui.Panel("Swatch", k, Rect::At(kTop, {0, -95}, {130, 130}), kLookColours[look], true, "circle");
-  ui.Label("Name", k, Rect::At(kCentre, {0, -10}, {400, 60}), kLookNames[look], 44.0f);
+  ui.Panel("Swatch", k, Rect::At(kTop, {0, -80}, {110, 110}), kLookColours[look], true, "circle");
+  ui.Label("Name", k, Rect::At(kCentre, {0, -22}, {400, 60}), kLookNames[look], 44.0f);
   return *k;
 }
 
@@ -78,7 +78,8 @@ void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
 }  // namespace
 
 void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
-  c.ShopPanel = &ui.Backdrop("ShopPanel", canvas, {0.1f, 0.12f, 0.2f, 0.97f}).gameObject();
+  // Opaque: the menu under it must not show through.
+  c.ShopPanel = &ui.Backdrop("ShopPanel", canvas, {0.1f, 0.12f, 0.2f, 1.0f}).gameObject();
   tg::GameObject* shop = c.ShopPanel;
   ui.Label("Title", shop, Rect::At(kTop, {-200, -120}, {600, 120}), "МАГАЗИН", 84.0f, kAccent);
   tg::Image& wallet = ui.Panel("Wallet", shop, Rect::At(kTopRight, {-230, -120}, {380, 130}), kChip);
@@ -93,10 +94,14 @@ void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   BuildBonusesTab(ui, bonuses, c);
 
   ui.ButtonWithLabel("CloseButton", shop, Rect::At(kBottom, {0, 110}, {460, 140}), "Назад", kGrey, true, 56.0f);
-  tg::Image& broke = ui.Panel("NotEnoughMoney", shop, Rect::Mid({0, 0}, {820, 200}), kRed, false);
+  // Messages come as a band over the title row, never over half a card.
+  const Rect band{{0, 1}, {1, 1}, {0, -110}, {0, 220}};
+  tg::Image& broke = ui.Panel("NotEnoughMoney", shop, band, kRed, false, "rect");
   ui.Label("Text", &broke.gameObject(), Rect::Fill(), "Не хватает монет", 64.0f);
-  tg::Image& rare = ui.Panel("RareSkinPurchased", shop, Rect::Mid({0, 0}, {900, 320}), kAccent, false);
+  tg::Image& rare = ui.Panel("RareSkinPurchased", shop, band, kAccent, false, "rect");
   ui.Label("Text", &rare.gameObject(), Rect::Fill(), "Редкий образ твой!", 72.0f, kInk);
+  tg::Image& bought = ui.Panel("Purchased", shop, band, kGreen, false, "rect");
+  ui.Label("Text", &bought.gameObject(), Rect::Fill(), "Куплено!", 72.0f);
 }
 
 }  // namespace tagalong
