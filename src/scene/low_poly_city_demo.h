@@ -8,6 +8,9 @@ namespace tagalong {
 
 class ButtonsScripts;
 
+// The camera's vertical field of view, degrees.
+inline constexpr float kFieldOfView = 65.0f;
+
 // The engine modules the city runs on: its collision world and its navigation. Whoever owns the
 // engine keeps them while the scene runs, and ends the scene (Engine::Shutdown) before they go.
 struct CityModules {

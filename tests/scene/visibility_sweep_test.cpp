@@ -1,0 +1,166 @@
+// The avatar seen from the follow camera wherever it can walk: for points spread over the city's
+// walkable ground, the camera settled on its goal above the avatar (the collect mode's height and
+// the grown avatar's), the sight line from the lens to the avatar's middle crosses no building but
+// the one the occlusion ray fades, no tree crown, and the lens is inside no building.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menu/startup_fixture.h"
+#include "platform/render/render.h"
+#include "scene/city/city_builder.h"
+#include "scene/city/city_layout.h"
+#include "scene/low_poly_city_demo.h"
+
+namespace tagalong {
+namespace {
+
+using tg::Vec3;
+
+// The follow camera's goal: the menu's camera point, carried along with the avatar (Part of the
+// camera's own numbers: height 15, 19 m behind; the grown avatar's camera 2.25 m higher and further
+// back per unit of scale).
+constexpr float kHeight = 15.0f;
+constexpr float kBehind = 19.0f;
+constexpr float kGrowthStep = 2.25f;
+constexpr float kAvatarMiddle = 0.9f;  // of an avatar 1.8 m tall at scale 1
+constexpr float kLens = 0.3f;          // the near plane: what is closer than this is cut open
+constexpr float kGrid = 5.0f;          // metres between sampled points
+
+struct Box {
+  Vec3 min, max;
+  bool Contains(const Vec3& p, float margin) const {
+    return p.x > min.x - margin && p.y > min.y - margin && p.z > min.z - margin && p.x < max.x + margin &&
+           p.y < max.y + margin && p.z < max.z + margin;
+  }
+};
+
+// Where along from -> to (0..1) the segment enters the box, if it does.
+std::optional<float> Enters(const Box& b, const Vec3& from, const Vec3& to) {
+  float lo = 0.0f, hi = 1.0f;
+  const Vec3 d = to - from;
+  for (int a = 0; a < 3; ++a) {
+    if (std::abs(d[a]) < 1e-6f) {
+      if (from[a] < b.min[a] || from[a] > b.max[a]) return std::nullopt;
+      continue;
+    }
+    float t0 = (b.min[a] - from[a]) / d[a], t1 = (b.max[a] - from[a]) / d[a];
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0), hi = std::min(hi, t1);
+    if (lo > hi) return std::nullopt;
+  }
+  return lo;
+}
+
+struct Sweep {
+  int points = 0, seen = 0;
+  int lensInside = 0, secondBuilding = 0, tree = 0;
+  std::string examples;
+};
+
+Sweep SweepCity(const city::CityLayout& layout, float scale) {
+  std::vector<Box> buildings, crowns;
+  for (const city::BuildingLot& b : layout.buildings)
+    buildings.push_back({{b.footprint.min.x, 0.0f, b.footprint.min.y}, {b.footprint.max.x, b.height, b.footprint.max.y}});
+  for (const city::Prop& t : layout.trees) {
+    const float r = 0.6f * t.scale;  // the crown's solid middle
+    crowns.push_back({t.position + Vec3(-r, 1.1f * t.scale, -r), t.position + Vec3(r, 2.8f * t.scale, r)});
+  }
+  const float k = scale > 1.0f ? kGrowthStep * scale : 0.0f;
+  Sweep s;
+  for (float x = -city::kGroundHalf + 1.0f; x < city::kGroundHalf; x += kGrid)
+    for (float z = -city::kGroundHalf + 1.0f; z < city::kGroundHalf; z += kGrid) {
+      const Vec3 feet(x, 0.0f, z);
+      if (!city::IsClear(layout, feet, 0.5f)) continue;
+      ++s.points;
+      const Vec3 lens(x, kHeight + k, z - kBehind - k);
+      const Vec3 middle = feet + Vec3(0.0f, kAvatarMiddle * scale, 0.0f);
+      // The occlusion ray aims at the avatar's feet; the nearest building it meets is the faded one.
+      int faded = -1;
+      float nearest = 2.0f;
+      for (size_t i = 0; i < buildings.size(); ++i)
+        if (auto t = Enters(buildings[i], lens, feet); t && *t < nearest) nearest = *t, faded = static_cast<int>(i);
+      bool inside = false, blocked = false, crown = false;
+      for (size_t i = 0; i < buildings.size(); ++i) {
+        if (buildings[i].Contains(lens, kLens)) inside = true;
+        if (static_cast<int>(i) != faded && Enters(buildings[i], lens, middle)) blocked = true;
+      }
+      for (const Box& c : crowns)
+        if (Enters(c, lens, middle)) crown = true;
+      if (!inside && !blocked && !crown) {
+        ++s.seen;
+        continue;
+      }
+      s.lensInside += inside, s.secondBuilding += blocked, s.tree += crown;
+      if (s.examples.size() < 400) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " (%.0f, %.0f)%s%s%s", x, z, inside ? " lens inside" : "",
+                      blocked ? " second building" : "", crown ? " tree" : "");
+        s.examples += buf;
+      }
+    }
+  return s;
+}
+
+TEST(VisibilitySweep, TheAvatarIsSeenFromTheFollowCameraAlmostEverywhere) {
+  const city::CityLayout layout = city::MakeLayout(kCitySeed);
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    const Sweep s = SweepCity(layout, scale);
+    ASSERT_GE(s.points, 300) << "too few walkable points";
+    const double share = 100.0 * s.seen / s.points;
+    std::printf("avatar at scale %.0f: seen from %d of %d walkable points (%.1f %%); lens inside a building %d, "
+                "a second building %d, a tree %d\n",
+                scale, s.seen, s.points, share, s.lensInside, s.secondBuilding, s.tree);
+    EXPECT_GE(share, 98.0) << s.examples;
+  }
+}
+
+// A crowd of 60 trailing the avatar, packed 0.9 m apart in a disc whose middle is 4 m behind it (a
+// follower closes in and slows within 5 m of the running avatar), seen by the scene's own camera on
+// its follow goal: every follower, feet to head, is on screen, whichever way the avatar runs.
+class CrowdInView : public testing::SceneFixture {};
+
+TEST_F(CrowdInView, ATrailingCrowdOfSixtyFitsOnTheScreen) {
+  Load();
+  tg::GameObject& cam = Obj("Main Camera");
+  const tg::Camera& lens = *cam.GetComponent<tg::Camera>();
+  EXPECT_FLOAT_EQ(lens.fieldOfView, kFieldOfView);
+  const tg::Quat toCamera = glm::inverse(cam.transform().localRotation);
+  const Vec3 avatar = city::MakeLayout(kCitySeed).menuAvatarPosition + Vec3(20.0f, 0.0f, -30.0f);  // a street corner
+  const Vec3 offset = cam.transform().localPosition - city::MakeLayout(kCitySeed).menuAvatarPosition;
+  const Vec3 goal(avatar.x + offset.x, kHeight, avatar.z + offset.z);
+
+  std::vector<tg::Vec2> disc;  // hexagonal packing, nearest first
+  for (int row = -8; row <= 8; ++row)
+    for (int col = -8; col <= 8; ++col)
+      disc.emplace_back(0.9f * (static_cast<float>(col) + 0.5f * static_cast<float>(row & 1)), 0.78f * static_cast<float>(row));
+  std::sort(disc.begin(), disc.end(), [](tg::Vec2 a, tg::Vec2 b) { return glm::dot(a, a) < glm::dot(b, b); });
+  disc.resize(60);
+
+  for (const tg::Vec2 window : {tg::Vec2{540, 960}, tg::Vec2{960, 540}}) {
+    const float tanV = std::tan(glm::radians(lens.fieldOfView) * 0.5f), tanH = tanV * window.x / window.y;
+    float widest = 0.0f;
+    for (int heading = 0; heading < 8; ++heading) {
+      const float a = 0.785398f * static_cast<float>(heading);
+      const Vec3 back(-std::sin(a), 0.0f, -std::cos(a));
+      const Vec3 middle = avatar + back * 4.0f;
+      for (const tg::Vec2& d : disc)
+        for (const float y : {0.0f, 1.8f}) {
+          const Vec3 q = toCamera * (middle + Vec3(d.x, y, d.y) - goal);
+          ASSERT_GT(q.z, 0.0f);
+          widest = std::max({widest, std::abs(q.x / (q.z * tanH)), std::abs(q.y / (q.z * tanV))});
+        }
+    }
+    std::printf("crowd of 60 at %.0fx%.0f: reaches %.0f %% of the half screen\n", window.x, window.y, widest * 100);
+    EXPECT_LE(widest, 0.95f) << window.x << "x" << window.y;
+  }
+}
+
+}  // namespace
+}  // namespace tagalong
