@@ -22,9 +22,8 @@ namespace {
 
 using tg::Vec3;
 
-// The follow camera's goal: the menu's camera point, carried along with the avatar (Part of the
-// camera's own numbers: height 15, 19 m behind; the grown avatar's camera 2.25 m higher and further
-// back per unit of scale).
+// The follow camera's goal: the menu's camera point carried along with the avatar, 15 m up and 19 m
+// behind; for a grown avatar 2.25 m higher and further back per unit of scale.
 constexpr float kHeight = 15.0f;
 constexpr float kBehind = 19.0f;
 constexpr float kGrowthStep = 2.25f;
