@@ -28,6 +28,17 @@ const BonusCard kBonusCards[kBonusCount] = {{"Ректоры", "×20 за вст
 
 std::string PriceText(std::string_view key) { return std::to_string(FirstRunInt(key).value_or(0)); }
 
+// A price button: the coin, then the amount.
+void PriceButton(UiBuilder& ui, tg::GameObject* card, const std::string& price) {
+  tg::GameObject& buy = ui.ButtonWithLabel("Buy", card, Rect::At(kBottom, {0, 55}, {300, 90}), price, kAccent, true,
+                                           44.0f).gameObject();
+  auto& label = *buy.transform().GetChild(0).gameObject().GetComponent<tg::RectTransform>();
+  label.anchoredPosition.x = 28.0f;
+  label.sizeDelta.x = -76.0f;
+  tg::Image& coin = ui.Panel("Coin", &buy, Rect::At(kLeft, {48, 0}, {52, 52}), {1.0f, 0.88f, 0.35f, 1.0f}, true, "circle");
+  ui.Panel("Rim", &coin.gameObject(), Rect::Fill(), {0.72f, 0.46f, 0.05f, 1.0f}, true, "ring");
+}
+
 tg::Vec2 GridSlot(int i) { return {i % 2 == 0 ? -235.0f : 235.0f, 470.0f - 330.0f * static_cast<float>(i / 2)}; }
 
 // Children 0 buy, 1 wear, 2 worn marker; decorations after them.
@@ -35,8 +46,8 @@ tg::GameObject& BuildLookCard(UiBuilder& ui, tg::GameObject* parent, const Rect&
   tg::Image& card = ui.Panel("LookCard" + std::to_string(look), parent, rect, kCardLight);
   tg::GameObject* k = &card.gameObject();
   const LookEntry& entry = kLooks[static_cast<size_t>(look)];
-  const std::string buyLabel = entry.priceKey ? PriceText(*entry.priceKey) : std::string("Бесплатно");
-  ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), buyLabel, kAccent, true, 44.0f);
+  if (entry.priceKey) PriceButton(ui, k, PriceText(*entry.priceKey));
+  else ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), "Бесплатно", kAccent, true, 44.0f);
   ui.ButtonWithLabel("Wear", k, Rect::At(kBottom, {0, 55}, {300, 90}), "Надеть", kBlue, false, 44.0f);
   tg::Image& worn = ui.Panel("Worn", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
   ui.Label("Text", &worn.gameObject(), Rect::Fill(), "Надето", 44.0f);
@@ -56,7 +67,7 @@ void BuildLooksTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
   ui.Label("Locked", &band.gameObject(), Rect::Fill(), "РЕДКИЙ", 36.0f, kAccent);
   ui.Label("Owned", &band.gameObject(), Rect::Fill(), "ТВОЙ РЕДКИЙ", 36.0f, kWhite).gameObject().SetActive(false);
   c.ShopOfPerformancesButtons.push_back(&BuildLookCard(ui, p, Rect::Mid({0, -10}, {420, 290}), kRareLook));
-  ui.Panel("Lock", p, Rect::At(kTopRight, {-40, -90}, {60, 60}), kAccent, true, "ring");
+  BuildLock(ui, p, Rect::At(kTopRight, {-44, -96}, {56, 68}), kAccent);
 }
 
 void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
@@ -65,8 +76,7 @@ void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
     tg::Image& card = ui.Panel("BonusCard_" + std::string(entry.name), tab, Rect::Mid(GridSlot(i), {430, 300}),
                                kCardLight);
     tg::GameObject* k = &card.gameObject();
-    ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), PriceText(entry.priceKey), kAccent, true,
-                       44.0f);
+    PriceButton(ui, k, PriceText(entry.priceKey));
     tg::Image& owned = ui.Panel("Owned", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
     ui.Label("Text", &owned.gameObject(), Rect::Fill(), "Куплено", 44.0f);
     ui.Label("Title", k, Rect::At(kTop, {0, -60}, {400, 70}), kBonusCards[i].title, 52.0f, kAccent);
@@ -85,8 +95,14 @@ void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   tg::Image& wallet = ui.Panel("Wallet", shop, Rect::At(kTopRight, {-230, -120}, {380, 130}), kChip);
   ui.Panel("Coin", &wallet.gameObject(), Rect::At(kLeft, {60, 0}, {80, 80}), kAccent, true, "circle");
   c.ShopMoney = &ui.Label("ShopMoney", &wallet.gameObject(), Rect::At(kCentre, {40, 0}, {300, 120}), "0", 64.0f);
-  ui.ButtonWithLabel("LooksTabButton", shop, Rect::At(kTop, {-235, -280}, {430, 120}), "Образы", kBlue, true, 52.0f);
-  ui.ButtonWithLabel("BonusesTabButton", shop, Rect::At(kTop, {235, -280}, {430, 120}), "Бонусы", kBlue, true, 52.0f);
+  // The open tab is blue and underlined; the other one greyed (the tab clips switch them).
+  for (const char* tab : {"LooksTabButton", "BonusesTabButton"}) {
+    const bool looksTab = tab[0] == 'L';
+    tg::GameObject& b = ui.ButtonWithLabel(tab, shop, Rect::At(kTop, {looksTab ? -235.0f : 235.0f, -280}, {430, 120}),
+                                           looksTab ? "Образы" : "Бонусы", looksTab ? kBlue : kCardLight, true, 52.0f)
+                            .gameObject();
+    ui.Panel("Open", &b, Rect::At(kBottom, {0, -14}, {300, 12}), kAccent, looksTab);
+  }
 
   tg::GameObject* looks = &ui.Node("LooksTab", shop, Rect::Mid({0, -80}, {1000, 1400}));
   BuildLooksTab(ui, looks, c);
