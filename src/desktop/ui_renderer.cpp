@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/font_atlas.h"
+#include "desktop/picture_atlas.h"
 #include "platform/core/scene.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/ui.h"
@@ -59,8 +60,10 @@ struct NodeLook {
   bool disabled = false;  // inside a button that cannot be pressed
 };
 
+constexpr std::string_view kPicturePrefix = "picture:";
+
 void AddImage(UiBatch& out, const Image& image, const UiNode& node, const NodeLook& look, const CanvasScaling& s,
-              bool ownButton) {
+              bool ownButton, const PictureAtlas* pictures) {
   const float fill = image.fillAmount();
   const UiRect& r = node.rect;
   if (r.empty() || fill <= 0.0f) return;
@@ -72,7 +75,12 @@ void AddImage(UiBatch& out, const Image& image, const UiNode& node, const NodeLo
   // Pixels per layout unit along the element's own axes.
   const Vec2 axis{glm::length(look.toCanvas.m[0]) * s.scale, glm::length(look.toCanvas.m[1]) * s.scale};
   const Vec2 half = r.size() * 0.5f * axis;
-  const UiShape shape = ShapeForSprite(image.sprite);
+  UiShape shape = ShapeForSprite(image.sprite);
+  const PictureSlot* picture = nullptr;
+  if (shape == UiShape::Picture) {
+    picture = pictures ? pictures->Find(std::string_view(image.sprite).substr(kPicturePrefix.size())) : nullptr;
+    if (!picture) shape = UiShape::Circle;
+  }
   float param = 0.0f;
   if (shape == UiShape::Rounded) param = std::min(kCornerRadius * std::min(axis.x, axis.y), 0.5f * std::min(half.x, half.y));
   if (shape == UiShape::Ring) param = kRingThickness * std::min(half.x, half.y);
@@ -85,6 +93,10 @@ void AddImage(UiBatch& out, const Image& image, const UiNode& node, const NodeLo
   for (int k = 0; k < 4; ++k) {
     pos[k] = s.ToWindow(look.toCanvas.Apply(layoutCorners[k]));
     uv[k] = (layoutCorners[k] - centre) * axis;
+    if (picture) {
+      const Vec2 t = (layoutCorners[k] - r.min) / r.size();  // 0..1 from the bottom left
+      uv[k] = {glm::mix(picture->uvMin.x, picture->uvMax.x, t.x), glm::mix(picture->uvMax.y, picture->uvMin.y, t.y)};
+    }
   }
   PushQuad(out, pos, uv, color, shape, half, param);
 }
@@ -109,7 +121,8 @@ void AddText(UiBatch& out, FontAtlas& font, const Text& text, const UiNode& node
   }
 }
 
-void AddCanvas(UiBatch& out, const CanvasLayout& layout, FontAtlas* font, const UiPointerState& pointer) {
+void AddCanvas(UiBatch& out, const CanvasLayout& layout, FontAtlas* font, const UiPointerState& pointer,
+               const PictureAtlas* pictures) {
   const CanvasScaling& s = layout.scaling();
   const std::vector<UiNode>& nodes = layout.nodes();
   std::vector<NodeLook> looks(nodes.size());
@@ -133,7 +146,7 @@ void AddCanvas(UiBatch& out, const CanvasLayout& layout, FontAtlas* font, const 
     look.toCanvas = look.press * n.toCanvas;
     const bool ownButton = button != nullptr;
     if (const Image* image = n.object->GetComponent<Image>(); image && image->enabled)
-      AddImage(out, *image, n, look, s, ownButton);
+      AddImage(out, *image, n, look, s, ownButton, pictures);
     if (const Text* text = n.object->GetComponent<Text>(); text && text->enabled && font)
       AddText(out, *font, *text, n, look, s);
   }
@@ -142,6 +155,7 @@ void AddCanvas(UiBatch& out, const CanvasLayout& layout, FontAtlas* font, const 
 }  // namespace
 
 UiShape ShapeForSprite(std::string_view sprite) {
+  if (sprite.substr(0, kPicturePrefix.size()) == kPicturePrefix) return UiShape::Picture;
   std::string name(sprite);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   if (name == "rounded") return UiShape::Rounded;
@@ -150,9 +164,10 @@ UiShape ShapeForSprite(std::string_view sprite) {
   return UiShape::Rect;
 }
 
-void BuildUiBatch(Scene& scene, Vec2 windowSize, FontAtlas* font, const UiPointerState& pointer, UiBatch& out) {
+void BuildUiBatch(Scene& scene, Vec2 windowSize, FontAtlas* font, const UiPointerState& pointer, UiBatch& out,
+                  const PictureAtlas* pictures) {
   out.Clear();
-  for (const CanvasLayout& layout : LayoutCanvases(scene, windowSize)) AddCanvas(out, layout, font, pointer);
+  for (const CanvasLayout& layout : LayoutCanvases(scene, windowSize)) AddCanvas(out, layout, font, pointer, pictures);
 }
 
 namespace {
@@ -182,6 +197,7 @@ void main() {
 // from the shape's centre, so edges stay smooth at any size and rotation.
 constexpr const char* kFragmentBody = R"(
 uniform sampler2D u_atlas;
+uniform sampler2D u_pictures;
 uniform float u_atlasSize;
 uniform float u_fieldPerTexel;  // how much the distance field changes over one atlas texel
 in vec2 v_uv;
@@ -197,6 +213,10 @@ void main() {
   float kind = v_shape.x;
   vec2 halfSize = v_shape.yz;
   float alpha;
+  if (kind > 4.5) {
+    o_color = texture(u_pictures, v_uv) * v_color;
+    return;
+  }
   if (kind < 0.5) {
     // Shrunk text covers several atlas texels per pixel: one sample would skip thin strokes (an "п"
     // turns into a "т"), so the pixel's footprint is sampled on a grid and the coverage averaged.
@@ -258,6 +278,7 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error) {
 
 struct UiRenderer::Impl {
   FontAtlas* font = nullptr;
+  const PictureAtlas* pictures = nullptr;
   GLuint program = 0, vao = 0, vbo = 0, ebo = 0, texture = 0;
   GLint viewportLocation = -1;
   bool atlasUploaded = false;
@@ -301,6 +322,7 @@ void UiRenderer::Impl::Build() {
   viewportLocation = glGetUniformLocation(program, "u_viewport");
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "u_atlas"), 0);
+  glUniform1i(glGetUniformLocation(program, "u_pictures"), 1);
   glUniform1f(glGetUniformLocation(program, "u_atlasSize"), static_cast<float>(FontAtlas::kAtlasSize));
   glUniform1f(glGetUniformLocation(program, "u_fieldPerTexel"), FontAtlas::kFieldPerTexel);
 
@@ -364,12 +386,13 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::ready() const { return impl_->program != 0; }
+void UiRenderer::SetPictures(const PictureAtlas* pictures) { impl_->pictures = pictures; }
 const std::string& UiRenderer::error() const { return impl_->error; }
 
 int UiRenderer::Draw(Scene& scene, int width, int height, const UiPointerState& pointer) {
   Impl& d = *impl_;
   if (!d.program || width <= 0 || height <= 0) return 0;
-  BuildUiBatch(scene, {static_cast<float>(width), static_cast<float>(height)}, d.font, pointer, d.batch);
+  BuildUiBatch(scene, {static_cast<float>(width), static_cast<float>(height)}, d.font, pointer, d.batch, d.pictures);
   if (d.batch.indices.empty()) return 0;
   d.UploadAtlas();  // after the batch: laying out the texts bakes their glyphs
 
@@ -387,6 +410,8 @@ int UiRenderer::Draw(Scene& scene, int width, int height, const UiPointerState& 
 
   glUseProgram(d.program);
   glUniform2f(d.viewportLocation, static_cast<float>(width), static_cast<float>(height));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, d.pictures ? d.pictures->texture() : d.texture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.texture);
   glBindVertexArray(d.vao);

@@ -21,6 +21,9 @@ void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& 
 void BuildGameCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+// The hidden shots the renderer takes the shop's pictures from ("picture:look<i>",
+// "picture:bonus_<name>").
+void BuildPictureStudio(tg::Scene& scene);
 // A padlock (shackle over a body) filling the rect.
 void BuildLock(UiBuilder& ui, tg::GameObject* parent, const Rect& rect, tg::Vec4 colour);
 // The clips the controller plays by name, on its own clip player.

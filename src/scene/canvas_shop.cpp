@@ -14,9 +14,6 @@ namespace {
 
 const char* const kLookNames[kLookCount] = {"Тумо",      "Громби",   "Сулька",  "Дробин",
                                             "Бумбарелло", "Земблаксо", "Тринкил", "Вабо"};
-const tg::Vec4 kLookColours[kLookCount] = {
-    {0.95f, 0.55f, 0.2f, 1}, {0.3f, 0.7f, 0.3f, 1},  {0.85f, 0.3f, 0.6f, 1}, {0.3f, 0.55f, 0.9f, 1},
-    {0.9f, 0.85f, 0.25f, 1}, {0.55f, 0.35f, 0.8f, 1}, {0.2f, 0.8f, 0.8f, 1},  {1.0f, 0.84f, 0.0f, 1}};
 
 struct BonusCard {
   const char* title;
@@ -51,7 +48,8 @@ tg::GameObject& BuildLookCard(UiBuilder& ui, tg::GameObject* parent, const Rect&
   ui.ButtonWithLabel("Wear", k, Rect::At(kBottom, {0, 55}, {300, 90}), "Надеть", kBlue, false, 44.0f);
   tg::Image& worn = ui.Panel("Worn", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
   ui.Label("Text", &worn.gameObject(), Rect::Fill(), "Надето", 44.0f);
-  ui.Panel("Swatch", k, Rect::At(kTop, {0, -80}, {110, 110}), kLookColours[look], true, "circle");
+  // The look's avatar itself, as the renderer pictured it.
+  ui.Panel("Swatch", k, Rect::At(kTop, {0, -78}, {124, 124}), kWhite, true, ("picture:look" + std::to_string(look)).c_str());
   ui.Label("Name", k, Rect::At(kCentre, {0, -22}, {400, 60}), kLookNames[look], 44.0f);
   return *k;
 }
@@ -73,14 +71,17 @@ void BuildLooksTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
 void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
   for (int i = 0; i < kBonusCount; ++i) {
     const BonusEntry& entry = kBonuses[static_cast<size_t>(i)];
-    tg::Image& card = ui.Panel("BonusCard_" + std::string(entry.name), tab, Rect::Mid(GridSlot(i), {430, 300}),
-                               kCardLight);
+    // Taller than the look cards (three rows, not four): room for a picture of what it gives.
+    const tg::Vec2 slot{i % 2 == 0 ? -235.0f : 235.0f, 440.0f - 440.0f * static_cast<float>(i / 2)};
+    tg::Image& card = ui.Panel("BonusCard_" + std::string(entry.name), tab, Rect::Mid(slot, {430, 410}), kCardLight);
     tg::GameObject* k = &card.gameObject();
     PriceButton(ui, k, PriceText(entry.priceKey));
     tg::Image& owned = ui.Panel("Owned", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
     ui.Label("Text", &owned.gameObject(), Rect::Fill(), "Куплено", 44.0f);
-    ui.Label("Title", k, Rect::At(kTop, {0, -60}, {400, 70}), kBonusCards[i].title, 52.0f, kAccent);
-    ui.Label("Effect", k, Rect::At(kCentre, {0, 0}, {410, 60}), kBonusCards[i].effect, 38.0f);
+    ui.Label("Title", k, Rect::At(kTop, {0, -48}, {400, 70}), kBonusCards[i].title, 52.0f, kAccent);
+    ui.Panel("Picture", k, Rect::At(kCentre, {0, 42}, {130, 130}), kWhite, true,
+             ("picture:bonus_" + std::string(entry.name)).c_str());
+    ui.Label("Effect", k, Rect::At(kCentre, {0, -62}, {410, 60}), kBonusCards[i].effect, 38.0f);
     c.ShopOfBonusesButtons.push_back(k);
   }
 }

@@ -81,6 +81,7 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   if (auto* nav = scene.engine().module<tg::NavWorld>()) nav->SetMesh(CityNavMesh());
   const CityObjects city = BuildCity(scene);
   tg::GameObject& cam = BuildCamera(scene, city);
+  BuildPictureStudio(scene);
 
   UiBuilder ui(scene);
   tg::GameObject& canvas = ui.Node("Canvas", nullptr, Rect::Fill());
