@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "menu/startup_fixture.h"
+#include "platform/physics/physics.h"
+#include "scene/city_fixture.h"
 #include "platform/render/render.h"
 #include "scene/city/city_builder.h"
 #include "scene/city/city_layout.h"
@@ -60,6 +62,11 @@ struct Sweep {
   int points = 0, seen = 0;
   int lensInside = 0, secondBuilding = 0, tree = 0;
   std::string examples;
+  struct Faded {
+    Vec3 lens, feet;
+    int building;
+  };
+  std::vector<Faded> faded;  // points whose sight line the faded building crosses
 };
 
 Sweep SweepCity(const city::CityLayout& layout, float scale) {
@@ -84,6 +91,7 @@ Sweep SweepCity(const city::CityLayout& layout, float scale) {
       float nearest = 2.0f;
       for (size_t i = 0; i < buildings.size(); ++i)
         if (auto t = Enters(buildings[i], lens, feet); t && *t < nearest) nearest = *t, faded = static_cast<int>(i);
+      if (faded >= 0) s.faded.push_back({lens, feet, faded});
       bool inside = false, blocked = false, crown = false;
       for (size_t i = 0; i < buildings.size(); ++i) {
         if (buildings[i].Contains(lens, kLens)) inside = true;
@@ -118,6 +126,25 @@ TEST(VisibilitySweep, TheAvatarIsSeenFromTheFollowCameraAlmostEverywhere) {
                 scale, s.seen, s.points, share, s.lensInside, s.secondBuilding, s.tree);
     EXPECT_GE(share, 98.0) << s.examples;
   }
+}
+
+// The building the sweep fades is the one the real scene's occlusion ray hits: the layout's boxes are
+// the scene's colliders.
+class SweepAgainstTheScene : public citytest::CityFixture {};
+
+TEST_F(SweepAgainstTheScene, TheFadedBuildingIsTheOneTheRayHits) {
+  const Sweep s = SweepCity(city::MakeLayout(kCitySeed), 1.0f);
+  ASSERT_GT(s.faded.size(), 100u);
+  int same = 0, buildings = 0;
+  for (const Sweep::Faded& f : s.faded) {
+    tg::RaycastHit hit;
+    ASSERT_TRUE(tg::Physics::Raycast(engine, f.lens, tg::Normalize(f.feet - f.lens), hit));
+    if (!hit.gameObject || hit.gameObject->tag != "Building") continue;  // a pedestrian or a car nearer
+    ++buildings;
+    same += hit.gameObject->name() == "Building_" + std::to_string(f.building);
+  }
+  EXPECT_GT(buildings, static_cast<int>(s.faded.size()) * 9 / 10);
+  EXPECT_EQ(same, buildings);
 }
 
 // A crowd of 60 trailing the avatar, packed 0.9 m apart in a disc whose middle is 4 m behind it (a
