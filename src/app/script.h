@@ -41,7 +41,8 @@ struct ScriptCommand {
   bool asFloat = false;
 };
 
-// Parses a script; throws ScriptError ("FILE:LINE: ...") on the first bad line.
+// Parses a script (a leading byte-order mark is skipped); throws ScriptError ("FILE:LINE: ...") on
+// the first bad line. LoadScript refuses a directory or a file larger than kMaxInputFileBytes.
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName = "script");
 std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file);
 

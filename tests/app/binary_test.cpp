@@ -1,6 +1,7 @@
 // The real program, run headless as a player would start it.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,29 @@ TEST_F(Binary, MalformedOptionsStopWithOneLine) {
     EXPECT_TRUE(r.out.empty()) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     EXPECT_EQ(r.err.rfind("tagalong: ", 0), 0u) << args << ": " << r.err;
+  }
+}
+
+TEST_F(Binary, HostileFilesStopWithOneShortLine) {
+  std::ofstream(dir_ / "nul.json") << std::string("{\"social_group_url\": \"x\\u0000\\u001b[2J\\nno\"}");
+  std::ofstream(dir_ / "big.json") << "{\"rewarded_ad_unit_id\": \"" << std::string(3 << 20, 'x') << "\"}";
+  const std::string d = "'" + dir_.string() + "'";
+  const struct {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"--settings " + d, "is a directory"},
+      {"--script " + d, "is a directory"},
+      {"--settings '" + (dir_ / "nul.json").string() + "'", "\"x\\x00\\x1b[2J\\nno\""},
+      {"--settings '" + (dir_ / "big.json").string() + "'", "is larger than 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Start(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << c.args << ": " << r.err;
+    EXPECT_LT(r.err.size(), 400u) << c.args;
+    EXPECT_FALSE(Has(r.err, "\x1b")) << c.args;
   }
 }
 

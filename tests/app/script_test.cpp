@@ -1,11 +1,15 @@
 // The automation language: what it accepts, what it refuses, and how a run goes over frames.
 #include "app/script.h"
 
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "app/input_file.h"
 #include "menu/startup_fixture.h"
+#include "platform/core/quote.h"
+#include "support/temp_dir.h"
 
 namespace tagalong {
 namespace {
@@ -73,6 +77,47 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
       EXPECT_EQ(what.rfind("demo.script:2: ", 0), 0u) << what;
       EXPECT_NE(what.find(c.says), std::string::npos) << what;
     }
+  }
+}
+
+TEST(ScriptParse, SkipsAByteOrderMark) {
+  const auto commands = ParseScript("\xEF\xBB\xBFsettle\nquit\n");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Settle);
+}
+
+TEST(ScriptParse, QuotesHostileLinesOnOneShortLine) {
+  using namespace std::string_literals;
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"jump\x1b[2J", "unknown command \"jump\\x1b[2J\""},
+      {"cut\0here"s, "unknown command \"cut\\x00here\""},
+      {"wait \xff\xfe", "got \"\\xff\\xfe\""},
+      {std::string(500'000, 'z'), "(500000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseScript(c.line + "\n", "demo.script");
+      ADD_FAILURE() << tg::Quoted(c.line) << " was accepted";
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+      EXPECT_LT(what.size(), 300u);
+    }
+  }
+}
+
+TEST(ScriptLoad, RefusesADirectoryAndAnOversizeFile) {
+  tg::testing::TempDir dir;
+  EXPECT_THROW(LoadScript(dir.path()), ScriptError);
+  std::ofstream(dir / "big.script") << std::string(kMaxInputFileBytes + 1, '#');
+  try {
+    LoadScript(dir / "big.script");
+    ADD_FAILURE() << "an oversize script was read";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("is larger than 1 MiB"), std::string::npos) << e.what();
   }
 }
 
