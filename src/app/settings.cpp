@@ -55,10 +55,19 @@ void ValidateSettings(const GameSettings& s) {
       {"our_game_first_url", &s.ourGameFirstUrl}, {"our_game_second_url", &s.ourGameSecondUrl},
       {"social_group_url", &s.socialGroupUrl},
   };
-  for (const auto& [name, value] : addresses)
+  for (const auto& [name, value] : addresses) {
+    if (value->size() > kMaxAddressBytes)
+      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAddressBytes) + " bytes: " + Quoted(*value));
     if (!tg::IsWebAddress(*value)) throw SettingsError(std::string(name) + " is not an http or https address: " + Quoted(*value));
-  if (s.interstitialAdUnitId.empty()) throw SettingsError("interstitial_ad_unit_id is empty");
-  if (s.rewardedAdUnitId.empty()) throw SettingsError("rewarded_ad_unit_id is empty");
+  }
+  const std::pair<const char*, const std::string*> ids[] = {
+      {"interstitial_ad_unit_id", &s.interstitialAdUnitId}, {"rewarded_ad_unit_id", &s.rewardedAdUnitId},
+  };
+  for (const auto& [name, value] : ids) {
+    if (value->empty()) throw SettingsError(std::string(name) + " is empty");
+    if (value->size() > kMaxAdUnitIdBytes)
+      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAdUnitIdBytes) + " bytes: " + Quoted(*value));
+  }
 }
 
 std::string UsageText() {

@@ -133,6 +133,27 @@ TEST_F(SettingsFile, DirectoryOrOversizeFileIsRefusedUnread) {
   EXPECT_NE(RefusalOf([&] { Parse({"--settings", big}); }).find("is larger than 1 MiB"), std::string::npos);
 }
 
+TEST_F(SettingsFile, StringsHaveLengthLimits) {
+  const std::string longId(kMaxAdUnitIdBytes + 1, 'i');
+  const std::string longUrl = "http://127.0.0.1/" + std::string(kMaxAddressBytes, 'p');
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {"ad unit id in the file", {"--settings", Write("{\"interstitial_ad_unit_id\": \"" + longId + "\"}")},
+       "interstitial_ad_unit_id is longer than 256 bytes"},
+      {"address option", {"--connectivity-url", longUrl}, "connectivity_url is longer than 2048 bytes"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = RefusalOf([&] { Parse(c.args); });
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+    EXPECT_LT(message.size(), 300u) << c.what;
+  }
+  // At the limit is still fine.
+  EXPECT_NO_THROW(Parse({"--settings", Write("{\"rewarded_ad_unit_id\": \"" + std::string(kMaxAdUnitIdBytes, 'r') + "\"}")}));
+}
+
 TEST_F(SettingsFile, ByteOrderMarkIsAccepted) {
   const CommandLine cl = Parse({"--settings", Write("\xEF\xBB\xBF{\"rewarded_ad_unit_id\": \"r\"}")});
   EXPECT_EQ(cl.settings.rewardedAdUnitId, "r");
