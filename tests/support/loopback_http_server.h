@@ -27,6 +27,8 @@ struct HttpReply {
   std::vector<std::pair<std::string, std::string>> headers;
   // False: no Content-Length, the body ends when the connection closes.
   bool sendLength = true;
+  // Above zero: after the head, the body goes out one byte at a time, this far apart (100 ms at least).
+  std::chrono::milliseconds trickle{0};
 };
 
 class LoopbackHttpServer {
@@ -61,7 +63,8 @@ class LoopbackHttpServer {
   void Serve();
   void AcceptAll();
   bool Step(Connection& c, short revents);
-  std::string ReplyText();
+  // The reply's bytes, and how far apart they go out.
+  std::string ReplyText(std::chrono::steady_clock::duration& trickle);
 
   int listenFd_ = -1;
   int wakeRead_ = -1;
