@@ -21,6 +21,7 @@
 #include "menu/buttons_scripts.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/quote.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/haptics.h"
@@ -50,6 +51,17 @@ struct DesktopServices {
   tg::RecordingAudioBackend silentAudio;
   tg::CountingHaptics noHaptics;
 };
+
+// The one line a player needs when progress is not where it was, or will not be kept.
+void ReportStore(const tg::SqlitePrefsStorage& prefs) {
+  const std::string file = tg::Quoted(prefs.file().string());
+  if (prefs.movedAsideTo())
+    std::fprintf(stderr, "tagalong: %s was damaged; kept as %s, progress starts afresh\n", file.c_str(),
+                 tg::Quoted(prefs.movedAsideTo()->string()).c_str());
+  if (!prefs.persistent())
+    std::fprintf(stderr, "tagalong: progress will not be saved to %s: %s%s\n", file.c_str(), prefs.unsavedReason().c_str(),
+                 prefs.readOnly() ? " (its progress is shown for this session)" : "");
+}
 
 // A frame of headless time; while the connectivity check is on the wire the frames wait for it a
 // little, so that a fast-running script does not outrun the network.
@@ -186,6 +198,7 @@ int main(int argc, char** argv) {
   }
 
   DesktopServices s(dataDir);
+  ReportStore(s.prefs);
   tg::AudioBackend* audio = sound ? static_cast<tg::AudioBackend*>(sound.get()) : &s.silentAudio;
   tg::Haptics* haptics = rumble ? static_cast<tg::Haptics*>(rumble.get()) : &s.noHaptics;
   tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, audio, haptics},

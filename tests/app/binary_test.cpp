@@ -1,5 +1,6 @@
 // The real program, run headless as a player would start it.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +41,8 @@ class Binary : public ::testing::Test {
     return s.str();
   }
   // Arguments are the test's own; the data directory is always the test's.
-  Outcome Start(const std::string& args) {
-    const std::string cmd = std::string("'") + TAGALONG_BINARY + "' --headless --data-dir '" + (dir_ / "data").string() + "' " +
+  Outcome Start(const std::string& args, const std::string& runner = "") {
+    const std::string cmd = runner + " '" + TAGALONG_BINARY + "' --headless --data-dir '" + (dir_ / "data").string() + "' " +
                             args + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
     const int raw = std::system(cmd.c_str());
     Outcome r;
@@ -133,6 +135,54 @@ TEST_F(Binary, CorruptProgressIsKeptAsideAndTheGameStartsFresh) {
       EXPECT_EQ(Slurp(entry.path()), garbage);
     }
   EXPECT_EQ(kept, 1);
+}
+
+// Permission bits do not bind root: as root, the game runs as nobody and owns its data directory.
+std::string AsOrdinaryUser(const fs::path& dataDir) {
+  if (::geteuid() != 0) return "";
+  [[maybe_unused]] const int rc = ::chown(dataDir.c_str(), 65534, 65534);
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups";
+}
+
+TEST_F(Binary, GoodProgressThatCannotBeWrittenIsKeptAndSaidSo) {
+  const fs::path data = dir_ / "data";
+  const std::string user = AsOrdinaryUser(data);
+  ASSERT_EQ(Start(Offline() + " --press AcceptButton", user).status, 0);
+  const fs::path db = data / "progress.db";
+  const std::string saved = Slurp(db);
+  ASSERT_FALSE(saved.empty());
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+
+  // A read-only data directory: consent is remembered, nothing is written.
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+  Outcome readOnly = Start(Offline(), user);
+  fs::permissions(data, fs::perms::owner_all);
+  EXPECT_EQ(readOnly.status, 0);
+  EXPECT_FALSE(Has(readOnly.out, "GDPRPanel")) << readOnly.out;
+  EXPECT_TRUE(Has(readOnly.out, "NoInternetConnectionPanel")) << readOnly.out;
+  EXPECT_TRUE(Has(readOnly.err, "progress will not be saved")) << readOnly.err;
+  EXPECT_EQ(std::count(readOnly.err.begin(), readOnly.err.end(), '\n'), 1) << readOnly.err;
+
+  // A file its owner may not even read: left where it is, the session runs from memory.
+  fs::permissions(db, fs::perms::none);
+  Outcome unreadable = Start(Offline(), user);
+  fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(unreadable.status, 0);
+  EXPECT_TRUE(Has(unreadable.err, "progress will not be saved")) << unreadable.err;
+  EXPECT_TRUE(Has(unreadable.err, "Permission denied")) << unreadable.err;
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(Slurp(db), saved);
+
+  // Once it may be written again, the progress is all there.
+  Outcome again = Start(Offline(), user);
+  EXPECT_FALSE(Has(again.out, "GDPRPanel")) << again.out;
+  EXPECT_TRUE(again.err.empty()) << again.err;
 }
 
 }  // namespace
