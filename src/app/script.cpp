@@ -186,10 +186,12 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
   tg::Scene* scene = engine.scene();
   tg::GameObject* target = scene && !c.target.empty() ? scene->Find(c.target) : nullptr;
   switch (c.kind) {
-    case K::Press:
-      if (!PressButton(engine, c.target)) return Fail(c, "no shown, enabled button \"" + c.target + "\"");
+    case K::Press: {
+      std::string why;
+      if (!PressButton(engine, c.target, &why)) return Fail(c, why);
       out << "pressed " << tg::Escaped(c.target) << "\n";
       return true;
+    }
     case K::Stick:
       stick_ = {c.x, c.y};
       return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The automation language of `tagalong --script FILE`: one command a line, `#` starts a comment.
 //
-//   press NAME|PATH        press a shown, enabled button (fails the script if there is none)
+//   press NAME|PATH        press a shown, enabled button at its centre (fails the script if there is
+//                          none, if something covers it or if the name means several)
 //   stick X Y              hold the joystick at X, Y (each -1..1) until the next stick command
 //   release                let the joystick go (stick 0 0)
 //   wait SECONDS           run game time

@@ -137,8 +137,9 @@ int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServ
   }
   bool settled = RunUntilSettled(engine, s);
   for (const std::string& name : cl.presses) {
-    if (!tagalong::PressButton(engine, name)) {
-      std::printf("Could not press \"%s\": no shown, enabled button of that name.\n", name.c_str());
+    std::string why;
+    if (!tagalong::PressButton(engine, name, &why)) {
+      std::printf("Could not press: %s.\n", why.c_str());
       continue;
     }
     std::printf("Pressed %s\n", name.c_str());
