@@ -124,7 +124,7 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Host host)
     : commands_(std::move(commands)), host_(std::move(host)) {}
 
 bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
-  if (host_.out) *host_.out << "line " << c.line << ": " << message << "\n";
+  if (host_.err) *host_.err << "line " << c.line << ": " << message << "\n";
   failed_ = true;
   next_ = commands_.size();
   return false;

@@ -52,7 +52,8 @@ std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file);
 class ScriptRunner {
  public:
   struct Host {
-    std::ostream* out = nullptr;
+    std::ostream* out = nullptr;  // what the commands print
+    std::ostream* err = nullptr;  // why a command failed
     // Saves a screenshot of the last frame drawn; null without a window.
     std::function<bool(const std::string& file, std::string* error)> screenshot;
   };
@@ -60,7 +61,7 @@ class ScriptRunner {
   ScriptRunner(std::vector<ScriptCommand> commands, Host host);
 
   // Runs every command that takes no time, up to one that needs frames to run; false when done.
-  // A failed command prints "line N: ..." and ends the script with failed() set.
+  // A failed command prints "line N: ..." on err and ends the script with failed() set.
   bool Advance(tg::Engine& engine);
   bool failed() const { return failed_; }
 

@@ -82,7 +82,8 @@ bool RunUntilSettled(tg::Engine& engine, DesktopServices& s) {
 void PrintScreen(tg::Engine& engine) {
   std::printf("What the screen shows:\n%s", tg::DescribeVisibleUi(*engine.scene()).c_str());
   if (auto* c = tagalong::FindController(*engine.scene()); c && c->GDPRPanel && c->GDPRPanel->activeInHierarchy())
-    std::printf("\nTo give consent: scripts/play --headless --press AcceptButton\n");
+    std::printf("\nTo give consent and check a connectivity address of your own (the default one is not for a "
+                "local run):\n  scripts/play --headless --press AcceptButton --connectivity-url http://127.0.0.1:8000/\n");
 }
 
 // The window's loop: input, a frame, drawing, paced to about 60 frames a second. A scripted run steps
@@ -92,7 +93,7 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
   using Clock = std::chrono::steady_clock;
   std::unique_ptr<tagalong::ScriptRunner> runner;
   if (script) {
-    tagalong::ScriptRunner::Host host{&std::cout, [&window](const std::string& file, std::string* error) {
+    tagalong::ScriptRunner::Host host{&std::cout, &std::cerr, [&window](const std::string& file, std::string* error) {
                                         return window.SaveScreenshot(file, error);
                                       }};
     runner = std::make_unique<tagalong::ScriptRunner>(std::move(*script), host);
@@ -131,24 +132,29 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
 int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServices& s,
                 std::vector<tagalong::ScriptCommand>* script) {
   if (script) {
-    tagalong::ScriptRunner runner(std::move(*script), {&std::cout, nullptr});
+    tagalong::ScriptRunner runner(std::move(*script), {&std::cout, &std::cerr, nullptr});
     while (runner.Advance(engine)) HeadlessFrame(engine, s);
+    std::cout.flush();
+    PrintScreen(engine);
     return runner.failed() ? 1 : 0;
   }
   bool settled = RunUntilSettled(engine, s);
+  bool failed = false;
   for (const std::string& name : cl.presses) {
     std::string why;
     if (!tagalong::PressButton(engine, name, &why)) {
-      std::printf("Could not press: %s.\n", why.c_str());
-      continue;
+      // Like a failed script command: the presses after it would act on the wrong screen.
+      std::fprintf(stderr, "tagalong: cannot press: %s\n", why.c_str());
+      failed = true;
+      break;
     }
-    std::printf("Pressed %s\n", name.c_str());
+    std::printf("Pressed %s\n", tg::Escaped(name).c_str());
     settled = RunUntilSettled(engine, s);
   }
   std::printf("Tagalong %s, headless.\n", TAGALONG_VERSION);
   if (!settled) std::printf("Start-up did not come to rest within %lld s.\n", static_cast<long long>(kSettleLimit.count()));
   PrintScreen(engine);
-  return 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace

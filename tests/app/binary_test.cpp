@@ -137,6 +137,31 @@ TEST_F(Binary, CorruptProgressIsKeptAsideAndTheGameStartsFresh) {
   EXPECT_EQ(kept, 1);
 }
 
+TEST_F(Binary, HeadlessRunsEndWithTheScreenAndFailuresGoToStderr) {
+  Outcome first = Start(Offline());
+  EXPECT_TRUE(Has(first.out, "--press AcceptButton --connectivity-url")) << first.out;
+
+  Outcome badPress = Start(Offline() + " --press NoSuchButton --press AcceptButton");
+  EXPECT_EQ(badPress.status, 1);
+  EXPECT_TRUE(Has(badPress.err, "cannot press: no shown, enabled button \"NoSuchButton\"")) << badPress.err;
+  EXPECT_FALSE(Has(badPress.out, "Pressed AcceptButton")) << badPress.out;
+  EXPECT_TRUE(Has(badPress.out, "What the screen shows:")) << badPress.out;
+
+  std::ofstream(dir_ / "ok.script") << "settle\nshown GDPRPanel\n";
+  Outcome script = Start(Offline() + " --script '" + (dir_ / "ok.script").string() + "'");
+  EXPECT_EQ(script.status, 0);
+  EXPECT_TRUE(Has(script.out, "shown GDPRPanel = yes\nWhat the screen shows:\n")) << script.out;
+  EXPECT_TRUE(script.err.empty()) << script.err;
+
+  std::ofstream(dir_ / "bad.script") << "settle\npress PlayButton\nshown GDPRPanel\n";
+  Outcome failed = Start(Offline() + " --script '" + (dir_ / "bad.script").string() + "'");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(Has(failed.err, "line 2: \"PlayButton\" is covered by Canvas/GDPRPanel")) << failed.err;
+  EXPECT_FALSE(Has(failed.out, "line 2")) << failed.out;
+  EXPECT_FALSE(Has(failed.out, "shown GDPRPanel")) << failed.out;
+  EXPECT_TRUE(Has(failed.out, "What the screen shows:")) << failed.out;
+}
+
 // Permission bits do not bind root: as root, the game runs as nobody and owns its data directory.
 std::string AsOrdinaryUser(const fs::path& dataDir) {
   if (::geteuid() != 0) return "";

@@ -125,11 +125,12 @@ class ScriptRun : public testing::SceneFixture {
  protected:
   // Runs the script to its end, one frame between calls, like the game's loop.
   bool Run(const std::string& text, int maxFrames = 20000) {
-    ScriptRunner runner(ParseScript(text), {&out, nullptr});
+    ScriptRunner runner(ParseScript(text), {&out, &err, nullptr});
     for (int i = 0; i < maxFrames && runner.Advance(*engine); ++i) engine->RunFrame(testing::kDt);
     return !runner.failed();
   }
   std::ostringstream out;
+  std::ostringstream err;
 };
 
 TEST_F(ScriptRun, DrivesStartUpAndPrintsWhatItIsAsked) {
@@ -162,10 +163,11 @@ TEST_F(ScriptRun, WaitsRunGameTimeAndFramesExactly) {
 TEST_F(ScriptRun, AFailedStepEndsTheRunAndSaysWhy) {
   engine->scenes().Load(kCityScene);
   EXPECT_FALSE(Run("settle\npress NoSuchButton\nshown GDPRPanel\n"));
-  EXPECT_EQ(out.str(), "line 2: no shown, enabled button \"NoSuchButton\"\n");
-  out.str("");
+  EXPECT_EQ(err.str(), "line 2: no shown, enabled button \"NoSuchButton\"\n");
+  EXPECT_EQ(out.str(), "");
+  err.str("");
   EXPECT_FALSE(Run("until LosePanel 0.5\n"));
-  EXPECT_NE(out.str().find("line 1: \"LosePanel\" was not shown within"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("line 1: \"LosePanel\" was not shown within"), std::string::npos) << err.str();
 }
 
 }  // namespace
