@@ -187,11 +187,15 @@ int main(int argc, char** argv) {
     std::string error;
     window = tg::DesktopWindow::Open({cl.windowWidth, cl.windowHeight, cl.fullscreen, "Tagalong", {}}, &error);
     if (!window) {
-      std::fprintf(stderr, "tagalong: no window (%s); running headless\n", error.c_str());
-    } else if (const char* driver = SDL_GetCurrentVideoDriver();
-               !std::getenv("SDL_VIDEODRIVER") && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-      // No display to show it on: say so rather than run unseen.
+      std::fprintf(stderr, "tagalong: cannot open a window (%s); try --headless\n", error.c_str());
+      return 1;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !std::getenv("SDL_VIDEODRIVER") && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      // SDL fell back to drawing into nothing: a window nobody can see would only burn the processor.
+      // Set on purpose (SDL_VIDEODRIVER=offscreen, for screenshots), it runs.
       std::fprintf(stderr, "tagalong: no display, the window cannot be seen; try --headless\n");
+      return 1;
     }
   }
   // Sound and haptics belong to the window; a missing audio device means silence.

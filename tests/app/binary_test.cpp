@@ -41,8 +41,13 @@ class Binary : public ::testing::Test {
     return s.str();
   }
   // Arguments are the test's own; the data directory is always the test's.
-  Outcome Start(const std::string& args, const std::string& runner = "") {
-    const std::string cmd = runner + " '" + TAGALONG_BINARY + "' --headless --data-dir '" + (dir_ / "data").string() + "' " +
+  Outcome Start(const std::string& args, const std::string& runner = "") { return Run(runner, "--headless " + args); }
+  // The program without --headless, under a time limit (status 124 when it ran out).
+  Outcome StartWindowed(const std::string& environment, const std::string& args) {
+    return Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + environment + " timeout 60", args);
+  }
+  Outcome Run(const std::string& runner, const std::string& args) {
+    const std::string cmd = runner + " '" + TAGALONG_BINARY + "' --data-dir '" + (dir_ / "data").string() + "' " +
                             args + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
     const int raw = std::system(cmd.c_str());
     Outcome r;
@@ -160,6 +165,18 @@ TEST_F(Binary, HeadlessRunsEndWithTheScreenAndFailuresGoToStderr) {
   EXPECT_FALSE(Has(failed.out, "line 2")) << failed.out;
   EXPECT_FALSE(Has(failed.out, "shown GDPRPanel")) << failed.out;
   EXPECT_TRUE(Has(failed.out, "What the screen shows:")) << failed.out;
+}
+
+TEST_F(Binary, WithoutADisplayTheWindowedGameStopsAndSaysWhy) {
+  Outcome r = StartWindowed("", Offline());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "tagalong: no display, the window cannot be seen; try --headless")) << r.err;
+
+  // The offscreen driver chosen on purpose still runs.
+  std::ofstream(dir_ / "quit.script") << "settle\nshown GDPRPanel\nquit\n";
+  Outcome offscreen = StartWindowed("SDL_VIDEODRIVER=offscreen", Offline() + " --script '" + (dir_ / "quit.script").string() + "'");
+  EXPECT_EQ(offscreen.status, 0) << offscreen.err;
+  EXPECT_TRUE(Has(offscreen.out, "shown GDPRPanel = yes")) << offscreen.out;
 }
 
 // Permission bits do not bind root: as root, the game runs as nobody and owns its data directory.
