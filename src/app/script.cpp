@@ -220,7 +220,7 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
         return true;
       }
       std::string error;
-      if (!host_.screenshot(c.target, &error)) return Fail(c, "screenshot failed: " + error);
+      if (!host_.screenshot(c.target, &error)) return Fail(c, "screenshot failed: " + tg::Escaped(error));
       out << "screenshot " << tg::Escaped(c.target) << "\n";
       return true;
     }

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path dataDir = cl.dataDir.value_or(tg::DefaultDataDirectory());
-  if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory \"" + dataDir.string() + "\"");
+  if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory " + tg::Quoted(dataDir.string()));
 
   std::unique_ptr<tg::DesktopWindow> window;
   if (!cl.headless) {
