@@ -97,6 +97,45 @@ TEST_F(NavAgentTest, WalksAroundTheBuildingToItsDestination) {
 }
 
 
+float PathLength(const std::vector<Vec3>& path) {
+  float length = 0.0f;
+  for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
+  return length;
+}
+
+// Four walls across the ground, open at alternate ends: the way from west to east turns far more
+// often than the few corners the crowd steers by.
+NavGeometry Slalom() {
+  NavGeometry g;
+  g.AddGroundQuad(Vec3(0.0f), Vec2(40.0f));
+  const float xs[] = {-12.0f, -4.0f, 4.0f, 12.0f};
+  for (int i = 0; i < 4; ++i) {
+    const float z = i % 2 == 0 ? -4.0f : 4.0f;  // a 32 m wall leaving 8 m open at one end
+    g.AddBox(Vec3(xs[i], 1.5f, z), Vec3(1.0f, 3.0f, 32.0f));
+  }
+  return g;
+}
+
+TEST_F(NavAgentTest, RemainingDistanceFollowsAWindingWayToItsEnd) {
+  world.SetMesh(NavMeshCache::Process().GetOrBuild("nav-agent-slalom", Slalom, {}));
+  const Vec3 from(-18.0f, 0.0f, 0.0f), to(18.0f, 0.0f, 0.0f);
+  NavMeshAgent& a = Agent(from);
+  a.SetDestination(to);
+  Frames(1);
+  const std::vector<Vec3> way = world.mesh()->FindPath(a.transform().position(), to);
+  ASSERT_GE(way.size(), 8u);
+  EXPECT_NEAR(a.remainingDistance(), PathLength(way), 0.3f);
+  EXPECT_GT(a.remainingDistance(), 36.0f * 2.0f);
+  // On the way it keeps reading the rest of the way, as the mesh would find it from there.
+  for (int check = 0; check < 6; ++check) {
+    Frames(90);
+    const float rest = PathLength(world.mesh()->FindPath(a.transform().position(), to));
+    EXPECT_NEAR(a.remainingDistance(), rest, 0.05f * rest + 0.3f) << "after " << (check + 1) * 90 << " frames";
+  }
+  EXPECT_GT(WalkUntilArrived(a, 60 * 40), 0);
+  EXPECT_LT(Flat(a.transform().position(), to), 0.1f);
+}
+
 // Ways of taking the agent's object out, each undone the same way.
 struct Removal {
   const char* name;
@@ -215,7 +254,9 @@ TEST_F(NavAgentTest, AtSpeedZeroOrBelowItStandsStill) {
     EXPECT_EQ(a.transform().position(), at);
     EXPECT_EQ(a.velocity(), Vec3(0.0f));
     EXPECT_GT(a.remainingDistance(), 24.0f);
-    if (!std::isnan(speed)) EXPECT_EQ(a.speed, speed);  // kept as set
+    if (!std::isnan(speed)) {
+      EXPECT_EQ(a.speed, speed);  // kept as set
+    }
     a.speed = 3.5f;
     EXPECT_GT(WalkUntilArrived(a, 60 * 20), 0);
     scene().Destroy(a.gameObject());

@@ -44,8 +44,9 @@ constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBST
 // Steering without the look at others: an agent held or driven by a set velocity.
 constexpr unsigned char kHeldFlags = kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
 
-// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality. The finer
-// levels cost about twice as much per agent and look no different in a street crowd.
+// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality. On the
+// city's crowd one refinement less saves a fifth of the step but lets trailing agents lag; the
+// finer levels cost half as much again for little closer trailing.
 dtObstacleAvoidanceParams AvoidanceParams() {
   dtObstacleAvoidanceParams p{};
   p.velBias = 0.5f;
