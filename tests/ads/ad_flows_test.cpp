@@ -3,7 +3,10 @@
 // bonus, all by pressing the buttons a player presses.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/ads_config.h"
+#include "app/script.h"
 #include "menu/startup_fixture.h"
 #include "platform/services/ads_client.h"
 #include "world/player_joystick.h"
@@ -168,6 +171,26 @@ TEST_F(AdFlows, TheTripleButtonTakesAGameFromNToThreeN) {
   EXPECT_FALSE(Shown(controller().ButtonOfMultiplyBalance));
   Finish();
   EXPECT_EQ(Balance(), 60 + 90);
+}
+
+TEST_F(AdFlows, AScriptWatchesAnAdToItsEndAndClosesIt) {
+  Start(false);
+  PlayAGame();
+  auto run = [&](const std::string& text, std::ostringstream& out) {
+    ScriptRunner runner(ParseScript(text), {&out, nullptr});
+    for (int i = 0; i < 60 * 60 && runner.Advance(*engine); ++i) engine->RunFrame(kDt);
+    return !runner.failed();
+  };
+  std::ostringstream out;
+  EXPECT_FALSE(run("ad close\n", out));
+  EXPECT_EQ(out.str(), "line 1: no ad on screen\n");
+  out.str("");
+  ASSERT_TRUE(run("until ButtonOfMultiplyBalance 5\npress ButtonOfMultiplyBalance\n", out));
+  out.str("");
+  EXPECT_FALSE(run("wait 2\npress FinishButton\n", out)) << "the ad covers the finish button";
+  out.str("");
+  ASSERT_TRUE(run("ad watch 20\nad close\ntext EarningsPerGameWithoutMultiply\n", out)) << out.str();
+  EXPECT_EQ(out.str(), "closed the ad\ntext EarningsPerGameWithoutMultiply = \"90\"\n");
 }
 
 TEST_F(AdFlows, WithAdsOffTheWheelIsUnavailableAndTheBonusHasNoVideo) {
