@@ -4,7 +4,7 @@
 //   press NAME|PATH        press a shown, enabled button (fails the script if there is none)
 //   stick X Y              hold the joystick at X, Y (each -1..1) until the next stick command
 //   release                let the joystick go (stick 0 0)
-//   wait SECONDS           run game time
+//   wait SECONDS           run that many seconds of frames (game time stands still under an ad)
 //   frames N               run N frames
 //   until NAME|PATH [S]    run until the object is shown, at most S seconds (default 30)
 //   settle                 run until start-up has come to rest (consent, no internet or the menu)
@@ -13,6 +13,8 @@
 //   pref KEY [int|float]   print a stored progress value (default int)
 //   screen                 print every shown UI element
 //   screenshot FILE        save a PNG of the window (skipped without a window)
+//   ad watch [S]           run until an ad is on screen and its countdown is over, at most S seconds
+//   ad close               close the ad on screen, as its close control does
 //   quit                   end the run here
 #include <filesystem>
 #include <functional>
@@ -31,7 +33,8 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Stick, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit };
+  enum class Kind { Press, Stick, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit,
+                    AdWatch, AdClose };
   Kind kind;
   int line = 0;
   std::string target;  // name, path, key or file

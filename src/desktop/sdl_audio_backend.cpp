@@ -201,6 +201,13 @@ void SdlAudioBackend::SetListening(bool listening) {
   Mix_MasterVolume(listening ? MIX_MAX_VOLUME : 0);
 }
 
+void SdlAudioBackend::SetPaused(bool paused) {
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
 bool SdlAudioBackend::IsPlaying(const AudioSource& source) const {
   auto it = sourceChannels_.find(&source);
   return it != sourceChannels_.end() && Mix_Playing(it->second);

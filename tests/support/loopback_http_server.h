@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ class LoopbackHttpServer {
 
   // The reply to requests received from now on.
   void SetReply(HttpReply reply);
+  // The reply to requests for this path (the target without its query), over the one above.
+  void SetReply(std::string path, HttpReply reply);
   // While held, requests are received and counted but not answered, like a server gone silent.
   // Releasing answers the waiting ones.
   void Hold(bool hold);
@@ -61,7 +64,7 @@ class LoopbackHttpServer {
   void Serve();
   void AcceptAll();
   bool Step(Connection& c, short revents);
-  std::string ReplyText();
+  std::string ReplyText(const std::string& target);
 
   int listenFd_ = -1;
   int wakeRead_ = -1;
@@ -71,6 +74,7 @@ class LoopbackHttpServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable received_;
   HttpReply reply_;
+  std::map<std::string, HttpReply> routes_;
   bool hold_ = false;
   bool stop_ = false;
   std::vector<std::string> targets_;

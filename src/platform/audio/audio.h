@@ -26,6 +26,8 @@ class AudioBackend {
   virtual void PlayOneShot(const AudioSource& source, const AudioClip& clip) = 0;
   // Whether any audio listener is enabled; with none, nothing is heard. Set every frame.
   virtual void SetListening(bool listening) = 0;
+  // Holds everything playing where it is, and lets it go on; sources keep their state meanwhile.
+  virtual void SetPaused(bool paused) = 0;
 };
 
 class AudioSource : public Component {
@@ -74,13 +76,21 @@ class RecordingAudioBackend final : public AudioBackend {
   void Stop(const AudioSource& source) override;
   void PlayOneShot(const AudioSource& source, const AudioClip& clip) override;
   void SetListening(bool listening) override { listening_ = listening; }
+  void SetPaused(bool paused) override {
+    paused_ = paused;
+    ++pauseChanges_;
+  }
 
   bool listening() const { return listening_; }
+  bool paused() const { return paused_; }
+  int pauseChanges() const { return pauseChanges_; }
   const std::vector<Event>& events() const { return events_; }
   void Clear() { events_.clear(); }
 
  private:
   bool listening_ = false;
+  bool paused_ = false;
+  int pauseChanges_ = 0;
   std::vector<Event> events_;
 };
 
