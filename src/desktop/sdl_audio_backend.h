@@ -33,7 +33,7 @@ class SdlAudioBackend final : public AudioBackend {
   bool IsPlaying(const AudioSource& source) const;
   // One-shots still sounding, over all sources.
   int PlayingOneShots() const;
-  // Clips converted to the device format so far.
+  // Clips converted to the device format (or, already in it, taken as they are) so far.
   size_t cachedClips() const { return chunks_.size(); }
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }

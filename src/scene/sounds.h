@@ -1,5 +1,7 @@
 #pragma once
-// The game's sounds, synthesized in code once per process (22050 Hz mono) and shared by every scene load.
+// The game's sounds, synthesized in code (22050 Hz mono) and shared by every scene load. The effects
+// are made with the clips; the music's samples (16-bit) only when something first needs them, so a
+// run that plays no sound never makes them.
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -14,5 +16,4 @@ tg::AudioClipRef MenuMusic();
 tg::AudioClipRef EncounterSound();
 // The shimmering fanfare of the platinum CD.
 tg::AudioClipRef PlatinumCdSound();
-
 }  // namespace tagalong

@@ -1,4 +1,5 @@
-// The synthesized music and effects: distinct, well-formed clips that loop cleanly and are made once.
+// The synthesized music and effects: distinct, well-formed clips that loop cleanly and are made once,
+// the music's samples only on demand.
 #include "scene/sounds.h"
 
 #include <algorithm>
@@ -24,21 +25,31 @@ float Rms(const std::vector<float>& v, size_t from, size_t to) {
   return static_cast<float>(std::sqrt(sum / static_cast<double>(to - from)));
 }
 
+// A clip's samples as floats, whichever way it keeps them (making them if they are made on demand).
+std::vector<float> Samples(const tg::AudioClip& clip) {
+  if (!clip.onDemand) return clip.samples;
+  const std::vector<int16_t>& pcm = clip.onDemand->samples();
+  std::vector<float> v(pcm.size());
+  std::transform(pcm.begin(), pcm.end(), v.begin(), [](int16_t s) { return static_cast<float>(s) / 32767.0f; });
+  return v;
+}
+
 // Well-formed: samples at the declared rate and length, loud enough, never past full scale.
 void ExpectWellFormed(const tg::AudioClip& clip) {
   SCOPED_TRACE(clip.name);
   EXPECT_EQ(clip.sampleRate, 22050);
-  ASSERT_FALSE(clip.samples.empty());
-  EXPECT_NEAR(clip.lengthSeconds, static_cast<float>(clip.samples.size()) / 22050.0f, 1e-3f);
-  EXPECT_TRUE(std::all_of(clip.samples.begin(), clip.samples.end(), [](float s) { return std::isfinite(s); }));
-  EXPECT_LE(Peak(clip.samples, 0, clip.samples.size()), 1.0f);
-  EXPECT_GT(Rms(clip.samples, 0, clip.samples.size()), 0.05f);
+  const std::vector<float> v = Samples(clip);
+  ASSERT_FALSE(v.empty());
+  EXPECT_NEAR(clip.lengthSeconds, static_cast<float>(v.size()) / 22050.0f, 1e-6f);
+  EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](float s) { return std::isfinite(s); }));
+  EXPECT_LE(Peak(v, 0, v.size()), 1.0f);
+  EXPECT_GT(Rms(v, 0, v.size()), 0.05f);
 }
 
 // Played looped, the end runs into the start like any other pair of samples, with no fade or gap.
 void ExpectSeamless(const tg::AudioClip& clip) {
   SCOPED_TRACE(clip.name);
-  const std::vector<float>& v = clip.samples;
+  const std::vector<float> v = Samples(clip);
   std::vector<float> steps(v.size() - 1);
   for (size_t i = 0; i + 1 < v.size(); ++i) steps[i] = std::fabs(v[i + 1] - v[i]);
   std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 995 / 1000), steps.end());
@@ -59,7 +70,9 @@ TEST(Sounds, CoverTracksAreSixDistinctSeamlessLoops) {
   for (const tg::AudioClipRef& c : covers) {
     ASSERT_NE(c, nullptr);
     names.insert(c->name);
-    lengths.insert(c->samples.size());
+    ASSERT_NE(c->onDemand, nullptr);  // long music is made when first needed, not with the clip
+    EXPECT_TRUE(c->samples.empty());
+    lengths.insert(c->onDemand->samples().size());
     EXPECT_GE(c->lengthSeconds, 20.0f) << c->name;
     EXPECT_LE(c->lengthSeconds, 40.0f) << c->name;
     ExpectWellFormed(*c);
@@ -74,6 +87,7 @@ TEST(Sounds, MenuMusicIsACalmSeamlessLoop) {
   const tg::AudioClipRef music = MenuMusic();
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(music->name, "MenuMusic");
+  EXPECT_NE(music->onDemand, nullptr);
   EXPECT_GE(music->lengthSeconds, 20.0f);
   ExpectWellFormed(*music);
   ExpectSeamless(*music);
@@ -92,7 +106,7 @@ TEST(Sounds, EffectsAreShortAndEndInSilence) {
     EXPECT_GE(c.clip->lengthSeconds, c.minSeconds) << c.clip->name;
     EXPECT_LE(c.clip->lengthSeconds, c.maxSeconds) << c.clip->name;
     // Played once: starts and ends without a click.
-    const std::vector<float>& v = c.clip->samples;
+    const std::vector<float> v = Samples(*c.clip);
     EXPECT_LT(std::fabs(v.front()), 0.01f) << c.clip->name;
     EXPECT_LT(Peak(v, v.size() - 10, v.size()), 0.01f) << c.clip->name;
     names.insert(c.clip->name);
