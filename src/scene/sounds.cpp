@@ -734,4 +734,14 @@ tg::AudioClipRef MenuMusic() { return Sounds().menu; }
 tg::AudioClipRef EncounterSound() { return Sounds().encounter; }
 tg::AudioClipRef PlatinumCdSound() { return Sounds().platinumCd; }
 
+std::vector<tg::AudioClipRef> MakeAllSounds() {
+  const SoundSet set = MakeSounds();
+  std::vector<tg::AudioClipRef> all = set.covers;
+  all.insert(all.end(), {set.menu, set.encounter, set.platinumCd});
+  for (const tg::AudioClipRef& c : all) {
+    if (c->onDemand) c->onDemand->samples();
+  }
+  return all;
+}
+
 }  // namespace tagalong

@@ -16,4 +16,8 @@ tg::AudioClipRef MenuMusic();
 tg::AudioClipRef EncounterSound();
 // The shimmering fanfare of the platinum CD.
 tg::AudioClipRef PlatinumCdSound();
+
+// Every sound made afresh, the music's samples included, apart from the clips above: what a first
+// synthesis costs, for measuring it.
+std::vector<tg::AudioClipRef> MakeAllSounds();
 }  // namespace tagalong

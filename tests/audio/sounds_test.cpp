@@ -125,5 +125,20 @@ TEST(Sounds, ClipsAreMadeOnceAndSharedBetweenCalls) {
   EXPECT_EQ(PlatinumCdSound(), PlatinumCdSound());
 }
 
+// However often they are made, the sounds are the same to the sample.
+TEST(Sounds, FreshSoundsAreTheSameAsTheSharedOnes) {
+  std::vector<tg::AudioClipRef> shared = CoverTracks();
+  shared.insert(shared.end(), {MenuMusic(), EncounterSound(), PlatinumCdSound()});
+  const std::vector<tg::AudioClipRef> fresh = MakeAllSounds();
+  ASSERT_EQ(fresh.size(), shared.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    SCOPED_TRACE(shared[i]->name);
+    EXPECT_NE(fresh[i], shared[i]);
+    EXPECT_EQ(fresh[i]->name, shared[i]->name);
+    EXPECT_EQ(fresh[i]->lengthSeconds, shared[i]->lengthSeconds);
+    EXPECT_TRUE(Samples(*fresh[i]) == Samples(*shared[i]));
+  }
+}
+
 }  // namespace
 }  // namespace tagalong::testing
