@@ -27,6 +27,7 @@ class SdlAudioBackend final : public AudioBackend {
   void PlayOneShot(const AudioSource& source, const AudioClip& clip) override;
   // Not listening mutes the whole mix; the channels keep running so sound resumes in place.
   void SetListening(bool listening) override;
+  bool readsSamples() const override { return true; }
 
   bool listening() const { return listening_; }
   // Whether the source's main clip is still sounding (a finished non-looping clip is not).

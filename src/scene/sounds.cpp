@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <numeric>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tagalong {
@@ -727,12 +730,47 @@ const SoundSet& Sounds() {
   return sounds;
 }
 
+// Makes the covers' samples on a thread of its own, one after the other; at exit it stops after the
+// one it is making.
+class CoverMaker {
+ public:
+  explicit CoverMaker(const std::vector<tg::AudioClipRef>& covers) {
+    try {
+      thread_ = std::thread([this, covers] {
+        for (const tg::AudioClipRef& c : covers) {
+          if (stop_.load()) return;
+          c->onDemand->samples();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: each cover is made when it is first played.
+    }
+  }
+  ~CoverMaker() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  CoverMaker(const CoverMaker&) = delete;
+  CoverMaker& operator=(const CoverMaker&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 }  // namespace
 
 std::vector<tg::AudioClipRef> CoverTracks() { return Sounds().covers; }
 tg::AudioClipRef MenuMusic() { return Sounds().menu; }
 tg::AudioClipRef EncounterSound() { return Sounds().encounter; }
 tg::AudioClipRef PlatinumCdSound() { return Sounds().platinumCd; }
+
+void PrepareSounds(bool withMusic) {
+  const SoundSet& sounds = Sounds();
+  if (!withMusic) return;
+  sounds.menu->onDemand->samples();
+  static CoverMaker covers(sounds.covers);
+}
 
 std::vector<tg::AudioClipRef> MakeAllSounds() {
   const SoundSet set = MakeSounds();

@@ -17,6 +17,11 @@ tg::AudioClipRef EncounterSound();
 // The shimmering fanfare of the platinum CD.
 tg::AudioClipRef PlatinumCdSound();
 
+// Makes the clips above. With `withMusic` (for a backend that will play them) it also makes the
+// menu music's samples before it returns, and starts making the covers' on a thread of their own,
+// one after the other, long before a game plays the first of them. Safe to call again.
+void PrepareSounds(bool withMusic);
+
 // Every sound made afresh, the music's samples included, apart from the clips above: what a first
 // synthesis costs, for measuring it.
 std::vector<tg::AudioClipRef> MakeAllSounds();

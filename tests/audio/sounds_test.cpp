@@ -3,12 +3,21 @@
 #include "scene/sounds.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "menu/buttons_scripts.h"
+#include "persistence/progress_keys.h"
+#include "persistence/safe_prefs.h"
+#include "platform/nav/nav_world.h"
+#include "platform/services/headless_services.h"
+#include "scene/low_poly_city_demo.h"
 
 namespace tagalong::testing {
 namespace {
@@ -125,7 +134,59 @@ TEST(Sounds, ClipsAreMadeOnceAndSharedBetweenCalls) {
   EXPECT_EQ(PlatinumCdSound(), PlatinumCdSound());
 }
 
-// However often they are made, the sounds are the same to the sample.
+// For a backend that plays them, the menu music is made before the scene goes on and the covers
+// follow on their own thread.
+TEST(Sounds, PreparedMusicIsMadeAheadOfItsFirstPlay) {
+  PrepareSounds(/*withMusic=*/true);
+  EXPECT_TRUE(MenuMusic()->onDemand->made());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (const tg::AudioClipRef& c : CoverTracks()) {
+    while (!c->onDemand->made() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(c->onDemand->made()) << c->name;
+  }
+  PrepareSounds(true);  // again: nothing more to do
+}
+
+// A backend that plays samples, noting whether each clip's were made by the time it was played.
+class SampleReadingBackend final : public tg::AudioBackend {
+ public:
+  void Play(const tg::AudioSource&, const tg::AudioClip& clip, bool) override {
+    played.push_back({clip.name, !clip.onDemand || clip.onDemand->made()});
+  }
+  void Stop(const tg::AudioSource&) override {}
+  void PlayOneShot(const tg::AudioSource&, const tg::AudioClip&) override {}
+  void SetListening(bool) override {}
+  bool readsSamples() const override { return true; }
+
+  std::vector<std::pair<std::string, bool>> played;
+};
+
+TEST(Sounds, TheSceneHasItsMusicAndItsNavigationMeshBeforeItsFirstFrame) {
+  ButtonsScripts::ResetStatics();
+  tg::HeadlessServices doubles;
+  SampleReadingBackend audio;
+  tg::Services services = doubles.services();
+  services.audio = &audio;
+  {
+    tg::Engine engine(services, 7);
+    CityModules modules(engine);
+    RegisterLowPolyCityDemo(engine.scenes(), {});
+    SafePrefs::SetInt(keys::GDPR, 1);
+    doubles.http.RespondNext(200, "");
+    engine.scenes().Load(kCityScene);
+    engine.RunFrame(1.0f / 60.0f);
+    EXPECT_TRUE(MenuMusic()->onDemand->made());
+    EXPECT_NE(engine.module<tg::NavWorld>()->mesh(), nullptr);
+    for (int i = 0; i < 300 && audio.played.empty(); ++i) engine.RunFrame(1.0f / 60.0f);
+    engine.Shutdown();
+  }
+  ButtonsScripts::ResetStatics();
+  ASSERT_FALSE(audio.played.empty());
+  for (const auto& [clip, ready] : audio.played) EXPECT_TRUE(ready) << clip << " played before it was made";
+}
+
+// However often they are made, and on whichever thread, the sounds are the same to the sample.
 TEST(Sounds, FreshSoundsAreTheSameAsTheSharedOnes) {
   std::vector<tg::AudioClipRef> shared = CoverTracks();
   shared.insert(shared.end(), {MenuMusic(), EncounterSound(), PlatinumCdSound()});

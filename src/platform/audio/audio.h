@@ -53,6 +53,9 @@ class AudioBackend {
   virtual void PlayOneShot(const AudioSource& source, const AudioClip& clip) = 0;
   // Whether any audio listener is enabled; with none, nothing is heard. Set every frame.
   virtual void SetListening(bool listening) = 0;
+  // Whether the backend reads clips' samples (a recorder does not): samples made on demand are then
+  // worth making ahead of the first play.
+  virtual bool readsSamples() const { return false; }
 };
 
 class AudioSource : public Component {
