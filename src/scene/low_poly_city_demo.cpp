@@ -1,6 +1,7 @@
 #include "scene/low_poly_city_demo.h"
 
 #include <cmath>
+#include <future>
 
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
@@ -76,8 +77,14 @@ void AttachBehaviours(tg::GameObject& cam, ButtonsScripts& c, const CityObjects&
 }  // namespace
 
 void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
-  // Built once per process; a reload only hands it over again.
+  // The sounds are made on another thread while the navigation mesh is built on this one; both are
+  // made once per process, so a reload only hands them over again.
+  const tg::AudioBackend* audio = scene.engine().services().audio;
+  const bool heard = audio && audio->readsSamples();
+  std::future<void> sounds =
+      std::async(std::launch::async | std::launch::deferred, [heard] { PrepareSounds(heard); });
   if (auto* nav = scene.engine().module<tg::NavWorld>()) nav->SetMesh(CityNavMesh());
+  sounds.get();
   const CityObjects city = BuildCity(scene);
   tg::GameObject& cam = BuildCamera(scene, city);
 
