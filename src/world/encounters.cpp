@@ -52,7 +52,8 @@ void PlayerJoystick::OnTriggerEnter(tg::Collider& other) {
 
 void PlayerJoystick::MeetFollower(tg::GameObject& follower) {
   auto& behaviour = ComponentOf<Followers>(follower, "Followers of a follower");
-  const float gain = SafePrefs::GetFloat(keys::Multiplier, 0.0f) * static_cast<float>(ButtonsScripts::AdditionalMultiply);
+  const float factor = static_cast<float>(ButtonsScripts::AdditionalMultiply);
+  const float gain = SafePrefs::GetFloat(keys::Multiplier, 0.0f) * factor;
   if (GameMode == 1) {
     behaviour.MeetZorvan(&transform());
     Earn(gain);
@@ -84,7 +85,8 @@ void PlayerJoystick::MeetRector(tg::GameObject& rector) {
   if (On(keys::Vibration)) Vibrate();
   ComponentOf<Bonuses>(rector, "Bonuses of a rector").Meeting();
   // The factor goes in before the wheel's multiplier, as the float result depends on it.
-  Earn((SafePrefs::GetFloat(keys::Multiplier, 0.0f) * kRectorFactor) * static_cast<float>(ButtonsScripts::AdditionalMultiply));
+  const float factor = static_cast<float>(ButtonsScripts::AdditionalMultiply);
+  Earn((SafePrefs::GetFloat(keys::Multiplier, 0.0f) * kRectorFactor) * factor);
   ComponentOf<tg::CapsuleCollider>(rector, "capsule collider of a rector").enabled = false;
 }
 

@@ -27,7 +27,8 @@ void KreshBonusScript::Update() {
   if (zorvanNumber < 0 || static_cast<size_t>(zorvanNumber) >= ZorvanTransform.size()) return;
   const tg::Transform* avatar = ZorvanTransform[static_cast<size_t>(zorvanNumber)];
   if (!avatar) return;
-  const auto& leader = Required(avatar->gameObject().GetComponent<PlayerJoystick>(), "PlayerJoystick of a companion's avatar");
+  const auto& leader =
+      Required(avatar->gameObject().GetComponent<PlayerJoystick>(), "PlayerJoystick of a companion's avatar");
   FollowAvatar(a, *avatar, leader.direction, WaitZorvan, engine().time().deltaTime);
 }
 

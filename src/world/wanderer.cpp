@@ -59,7 +59,8 @@ tg::Animator& Wanderer::animator() const { return Required(animator_, "animator 
 void Wanderer::GoToDrawnGoal() {
   if (Goals.empty()) return;
   const int32_t index = DrawGoalIndex(engine().random(), static_cast<int32_t>(Goals.size()));
-  if (tg::Transform* goal = Goals[static_cast<size_t>(index)]) Required(agent, "navigation agent of a wanderer").SetDestination(goal->position());
+  tg::Transform* goal = Goals[static_cast<size_t>(index)];
+  if (goal) Required(agent, "navigation agent of a wanderer").SetDestination(goal->position());
 }
 
 }  // namespace tagalong

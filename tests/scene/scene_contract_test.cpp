@@ -183,7 +183,9 @@ TEST_F(SceneContract, TheCrowdCarriesWhatItsBehavioursUse) {
     auto* animator = o.GetComponent<tg::Animator>();
     ASSERT_NE(animator, nullptr);
     EXPECT_TRUE(animator->HasParameter("Movement"));
-    if (joins) EXPECT_TRUE(animator->HasParameter("MeetingZorvan"));
+    if (joins) {
+      EXPECT_TRUE(animator->HasParameter("MeetingZorvan"));
+    }
   };
   std::vector<tg::Transform*> followers;
   for (const auto& o : engine->scene()->objects()) {

@@ -73,7 +73,9 @@ class CrowdFixture : public WorldFixture {
   static tg::Animator& AnimatorOf(const tg::Component& c) { return *c.gameObject().GetComponent<tg::Animator>(); }
   static tg::NavMeshAgent& AgentOf(const tg::Component& c) { return *c.gameObject().GetComponent<tg::NavMeshAgent>(); }
   static tg::GameObject& ChildOf(const tg::Component& c, size_t i) { return c.transform().GetChild(i).gameObject(); }
-  static float Flat(const tg::Vec3& a, const tg::Vec3& b) { return glm::distance(tg::Vec2(a.x, a.z), tg::Vec2(b.x, b.z)); }
+  static float Flat(const tg::Vec3& a, const tg::Vec3& b) {
+    return glm::distance(tg::Vec2(a.x, a.z), tg::Vec2(b.x, b.z));
+  }
 
   tg::MaterialRef walking = std::make_shared<const tg::Material>(tg::Material{"walking"});
   tg::MaterialRef joined = std::make_shared<const tg::Material>(tg::Material{"joined"});

@@ -18,7 +18,8 @@ class Wandering : public CrowdFixture {};
 TEST_F(Wandering, WalksToItsGoalHoldsThereSevenAndAHalfSecondsThenWalksOn) {
   const Vec3 a{-10, 0, -10}, b{-10, 0, 10};
   Followers* f = nullptr;
-  build = [&](tg::Scene& s) { f = &MakeFollower(s, Vec3(0, 0, -10), {a, Vec3(15, 0, 15)}); };  // two goals: always the first
+  // Two goals: the draw always gives the first.
+  build = [&](tg::Scene& s) { f = &MakeFollower(s, Vec3(0, 0, -10), {a, Vec3(15, 0, 15)}); };
   Load();
   EXPECT_EQ(AgentOf(*f).destination().x, a.x);
   Frames(8, kDt);

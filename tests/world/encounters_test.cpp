@@ -127,7 +127,9 @@ TEST_F(Encounters, SeventeenFollowersWithKresh1FillTheCellsAddTimeAndPlayThePlat
   ASSERT_TRUE(c().Kresh1Bonus->activeSelf());
   c().FirstMode();
   const tg::Vec4 green{0.0f, 142.0f / 255.0f, 89.0f / 255.0f, 1.0f};
-  auto cell = [&](size_t i) { return c().Kresh1Bonus->transform().GetChild(i).gameObject().GetComponent<tg::Image>()->color; };
+  auto cell = [&](size_t i) {
+    return c().Kresh1Bonus->transform().GetChild(i).gameObject().GetComponent<tg::Image>()->color;
+  };
   auto& controllerClips = *c().gameObject().GetComponent<tg::ClipPlayer>();
   MeetFollowers(1);
   EXPECT_EQ(cell(0), green);
@@ -160,7 +162,8 @@ TEST_F(Encounters, SeventeenFollowersWithKresh1FillTheCellsAddTimeAndPlayThePlat
   EXPECT_EQ(sounds[1].kind, Kind::OneShot);
   EXPECT_EQ(sounds[1].clip, avatar().clips.at(1)->name);
 
-  const std::string cover = ButtonsScripts::StaticListOfCovers.at(static_cast<size_t>(ButtonsScripts::GameNumberForCovers))->name;
+  const auto game = static_cast<size_t>(ButtonsScripts::GameNumberForCovers);
+  const std::string cover = ButtonsScripts::StaticListOfCovers.at(game)->name;
   RunSeconds(11.75f);
   EXPECT_EQ(cdClips.history().back(), "PlatinumCD");
   RunSeconds(0.25f);  // 12 s
@@ -330,7 +333,9 @@ TEST_F(Encounters, SoundAndVibrationFollowTheirSettings) {
     Meet(kind == "Follower" ? *followers[0] : kind == "Rector" ? *c().RectorsBonus[0] : *c().MastersBonus[0]);
     EXPECT_EQ(Count(Kind::OneShot), k.oneShots);
     EXPECT_EQ(haptics.successes() - before, k.haptics);
-    if (k.oneShots) EXPECT_EQ(AvatarSounds().back().clip, avatar().clips.at(0)->name);
+    if (k.oneShots) {
+      EXPECT_EQ(AvatarSounds().back().clip, avatar().clips.at(0)->name);
+    }
   }
 }
 

@@ -26,10 +26,12 @@ class Placement : public WorldFixture {
       followerList.clear();
       for (int k = 0; k < spots; ++k) {
         tg::GameObject& spot = s.CreateObject("Spot", &frame);
-        spot.transform().localPosition = Vec3(static_cast<float>(k % 12), static_cast<float>(k % 5) - 2.0f, static_cast<float>(k / 12));
+        const float height = static_cast<float>(k % 5) - 2.0f;
+        spot.transform().localPosition = Vec3(static_cast<float>(k % 12), height, static_cast<float>(k / 12));
         spotList.push_back(&spot.transform());
       }
-      for (const auto& [at, copyOf] : duplicates) spotList.insert(spotList.begin() + at, spotList[static_cast<size_t>(copyOf)]);
+      for (const auto& [at, copyOf] : duplicates)
+        spotList.insert(spotList.begin() + at, spotList[static_cast<size_t>(copyOf)]);
       for (int k = 0; k < followers; ++k) {
         tg::GameObject& f = s.CreateObject("Follower", &frame);
         f.transform().localPosition = Start(k);
@@ -43,7 +45,8 @@ class Placement : public WorldFixture {
   static Vec3 Start(int k) { return Vec3(100.0f + static_cast<float>(k), 7.0f, -50.0f); }
   int Moved() const {
     int moved = 0;
-    for (size_t k = 0; k < followerList.size(); ++k) moved += followerList[k]->localPosition != Start(static_cast<int>(k));
+    for (size_t k = 0; k < followerList.size(); ++k)
+      moved += followerList[k]->localPosition != Start(static_cast<int>(k));
     return moved;
   }
 
@@ -110,7 +113,9 @@ TEST_F(Placement, LongerListsStopTheLastPairingsAndKeepWhatWasPlaced) {
   EXPECT_EQ(static_cast<size_t>(moved), 103u - placement->RandomListOfFollowers.size());
   for (size_t k = 0; k < followerList.size(); ++k) {
     const Vec3 p = followerList[k]->localPosition;
-    if (p != Start(static_cast<int>(k))) EXPECT_EQ(p.y, 0.394f);
+    if (p != Start(static_cast<int>(k))) {
+      EXPECT_EQ(p.y, 0.394f);
+    }
   }
   EXPECT_EQ(engine.failures(), 0u) << engine.lastFailure();
 }
