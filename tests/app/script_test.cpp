@@ -27,10 +27,12 @@ TEST(ScriptParse, ReadsEveryCommand) {
       "pref Balance\n"
       "screen\n"
       "screenshot out/menu.png\n"
+      "autopilot on\n"
+      "autopilot off\n"
       "\n"
       "quit\n");
   using K = ScriptCommand::Kind;
-  ASSERT_EQ(commands.size(), 15u);
+  ASSERT_EQ(commands.size(), 17u);
   EXPECT_EQ(commands[0].kind, K::Press);
   EXPECT_EQ(commands[0].target, "AcceptButton");
   EXPECT_EQ(commands[0].line, 2);
@@ -45,7 +47,10 @@ TEST(ScriptParse, ReadsEveryCommand) {
   EXPECT_TRUE(commands[10].asFloat);
   EXPECT_FALSE(commands[11].asFloat);
   EXPECT_EQ(commands[13].target, "out/menu.png");
-  EXPECT_EQ(commands[14].kind, K::Quit);
+  EXPECT_EQ(commands[14].kind, K::Autopilot);
+  EXPECT_TRUE(commands[14].on);
+  EXPECT_FALSE(commands[15].on);
+  EXPECT_EQ(commands[16].kind, K::Quit);
 }
 
 TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
@@ -63,6 +68,8 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
       {"frames 1.5", "frames needs a whole number"},
       {"pref Balance text", "pref reads int or float"},
       {"screen now", "wrong number of arguments to screen"},
+      {"autopilot", "wrong number of arguments to autopilot"},
+      {"autopilot 1", "autopilot is on or off"},
   };
   for (const auto& c : cases) {
     try {
