@@ -103,7 +103,7 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   BindButtons(scene, controller);
 }
 
-CityModules::CityModules(tg::Engine& e) : engine(e), physics(e) { engine.SetModule<tg::NavWorld>(&nav); }
+CityModules::CityModules(tg::Engine& e) : engine(e), physics(e), crowd(e) { engine.SetModule<tg::NavWorld>(&nav); }
 
 CityModules::~CityModules() {
   if (engine.module<tg::NavWorld>() == &nav) engine.SetModule<tg::NavWorld>(nullptr);
