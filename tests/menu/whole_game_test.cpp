@@ -1,5 +1,7 @@
 // A whole game on the real scene, headless: first launch, consent, menu, a game with the stick held
 // all the way, the result panel, and the way back to the menu with the earnings in the wallet.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "menu/startup_fixture.h"
@@ -64,9 +66,11 @@ TEST_F(WholeGame, CollectModeFromFirstLaunchBackToTheMenu) {
   Press("FirstModeButton");
   const tg::Vec3 moved = PlayHoldingTheStick();
   EXPECT_GT(glm::length(tg::Vec2(moved.x, moved.z)), 20.0f) << "the avatar ran for the game";
-  EXPECT_EQ(controller().EarningsPerGameWithoutMultiply->text, "30");
+  // The clock's 30, and 1 for every follower run into on the way.
+  const int earned = 30 + FollowersMet();
+  EXPECT_EQ(controller().EarningsPerGameWithoutMultiply->text, std::to_string(earned));
   FinishAndCheckTheWallet();
-  EXPECT_EQ(SafePrefs::GetInt(keys::Balance, 0), 90);
+  EXPECT_EQ(SafePrefs::GetInt(keys::Balance, 0), 60 + earned);
 }
 
 TEST_F(WholeGame, GrowModeFromFirstLaunchBackToTheMenu) {
@@ -76,9 +80,10 @@ TEST_F(WholeGame, GrowModeFromFirstLaunchBackToTheMenu) {
   EXPECT_EQ(PlayerJoystick::GameMode, 2);
   const tg::Vec3 moved = PlayHoldingTheStick();
   EXPECT_GT(glm::length(tg::Vec2(moved.x, moved.z)), 20.0f);
-  EXPECT_EQ(controller().EarningsPerGameWithoutMultiply->text, "30");
+  const int earned = 30 + FollowersMet();
+  EXPECT_EQ(controller().EarningsPerGameWithoutMultiply->text, std::to_string(earned));
   FinishAndCheckTheWallet();
-  EXPECT_EQ(SafePrefs::GetInt(keys::Balance, 0), 90);
+  EXPECT_EQ(SafePrefs::GetInt(keys::Balance, 0), 60 + earned);
   EXPECT_EQ(PlayerJoystick::GameMode, 2) << "the mode outlives the reload";
 }
 
