@@ -9,6 +9,7 @@
 
 #include "app/script.h"
 #include "menu/startup_fixture.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/joystick.h"
@@ -19,18 +20,14 @@ namespace {
 
 using testing::kDt;
 
-// Stands in for the game's encounter handler: notes every pedestrian the avatar's trigger meets and
-// switches its collider off, as a meeting does.
+// Notes every pedestrian the avatar's trigger meets.
 class Touches : public tg::Behaviour {
  public:
   void OnTriggerEnter(tg::Collider& other) override {
     tg::GameObject& o = other.gameObject();
-    if (!o.CompareTag("Follower") && !o.CompareTag("Rector") && !o.CompareTag("Master")) return;
-    met.insert(o.name());
-    if (meets) other.enabled = false;
+    if (o.CompareTag("Follower") || o.CompareTag("Rector") || o.CompareTag("Master")) met.insert(o.name());
   }
   std::set<std::string> met;
-  bool meets = true;
 };
 
 class AutopilotTest : public testing::MenuFixture {
@@ -56,14 +53,16 @@ class AutopilotTest : public testing::MenuFixture {
   tg::FixedJoystick& Stick() { return *c().Joystick->GetComponent<tg::FixedJoystick>(); }
   tg::Vec3 AvatarAt() const { return avatar->transform().position(); }
 
-  // Leaves only the given followers in the city, standing where they are put.
+  // Leaves only the given followers in the city, standing where they are put (an agent joins the
+  // crowd again where its object is when it comes back).
   void KeepOnly(const std::vector<std::pair<int, tg::Vec3>>& followers) {
     for (const auto& o : engine->scene()->objects())
       if (o->CompareTag("Follower")) o->SetActive(false);
     for (const auto& [index, at] : followers) {
       tg::GameObject& f = Obj(("Follower_" + std::to_string(index)).c_str());
-      f.SetActive(true);
       f.transform().SetPosition(at);
+      f.SetActive(true);
+      if (auto* agent = f.GetComponent<tg::NavMeshAgent>()) agent->speed = 0.0f;
     }
   }
 
