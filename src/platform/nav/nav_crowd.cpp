@@ -18,7 +18,7 @@ namespace tg {
 namespace {
 
 // Radius the crowd's neighbour grid and placement searches are sized for; larger agents still work.
-constexpr float kMaxAgentRadius = 1.0f;
+constexpr float kMaxAgentRadius = 0.5f;
 // The proximity grid names agents with 16-bit ids, four grid items per agent.
 constexpr int kMaxCapacity = 16000;
 // Search nodes for a new way: enough to cross the city.
@@ -38,14 +38,15 @@ constexpr float kStillSpeed = 0.01f;
 
 // Keeps followers apart by about a body width more than their radii; higher makes them jostle
 // in narrow streets.
-constexpr float kSeparationWeight = 2.0f;
+constexpr float kSeparationWeight = 4.0f;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 // Steering without the look at others: an agent held or driven by a set velocity.
 constexpr unsigned char kHeldFlags = kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
 
-// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality. The finer
-// levels cost about twice as much per agent and look no different in a street crowd.
+// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality. On the
+// city's crowd one refinement less saves a fifth of the step but lets trailing agents lag; the
+// finer levels cost half as much again for little closer trailing.
 dtObstacleAvoidanceParams AvoidanceParams() {
   dtObstacleAvoidanceParams p{};
   p.velBias = 0.5f;
@@ -170,7 +171,7 @@ dtCrowdAgentParams NavCrowd::Impl::Params(const NavMeshAgent& a) const {
   p.maxAcceleration = NonNegative(a.acceleration);
   p.maxSpeed = NonNegative(a.speed);
   // Neighbours and walls within a dozen radii are looked at (about 5 m for a pedestrian).
-  p.collisionQueryRange = p.radius * 12.0f;
+  p.collisionQueryRange = p.radius * 5.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = kSeparationWeight;
   p.updateFlags = kUpdateFlags;
@@ -266,6 +267,7 @@ void NavCrowd::Impl::ApplyDestination(NavMeshAgent& a, Slot& slot, dtCrowdAgent&
 }
 
 void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
+  if (a.crowd_ && a.crowd_ != &owner) return;
   const bool wanted = a.isActiveAndEnabled();
   const bool hadOverride = std::exchange(a.hasVelocityOverride_, false);
   if (a.crowdIndex_ >= 0 && !wanted) Leave(a);
@@ -382,7 +384,8 @@ NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(
   impl_->handle = std::make_shared<NavCrowd*>(this);
   engine.SetModule<NavCrowd>(this);
   engine.AddSystem(FramePhase::Navigation, [handle = impl_->handle](Engine& e) {
-    if (*handle) (*handle)->Step(e.time().deltaTime);
+    // Only the installed crowd moves the scene's agents.
+    if (*handle && e.module<NavCrowd>() == *handle) (*handle)->Step(e.time().deltaTime);
   });
 }
 
