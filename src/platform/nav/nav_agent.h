@@ -36,9 +36,9 @@ class NavMeshAgent : public Component {
 
   // Walks to the mesh point nearest to target (within NavCrowd::kSnapDistance). False when no mesh
   // point is that near, or there is no mesh (the agent keeps its previous destination). The way is
-  // found at the next navigation phase; setting the same point again every frame costs nothing,
-  // and a destination that moves a little each frame (a trailed avatar) is followed without a
-  // new search.
+  // found at the next navigation phase. Setting the same point again every frame costs only the
+  // snap to the mesh, and a destination that moves a little each frame (a trailed avatar) is
+  // followed without a new search.
   bool SetDestination(const Vec3& target);
   const Vec3& destination() const { return destination_; }
   bool hasDestination() const { return hasDestination_; }
