@@ -193,6 +193,7 @@ void BM_CrowdGameFrame(benchmark::State& state) {
   state.counters["trail_m"] = game.meanTrailDistance();
   state.counters["avatar_m_per_frame"] = walked / static_cast<float>(state.iterations());
 }
-BENCHMARK(BM_CrowdGameFrame)->Arg(113)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// The set-up plays minutes of game time: fixed iterations run it once per agent count.
+BENCHMARK(BM_CrowdGameFrame)->Arg(113)->Arg(300)->Arg(1000)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
