@@ -286,6 +286,20 @@ TEST_F(Encounters, TheGrowModeIgnoresRectorsAndMasters) {
   EXPECT_TRUE(AvatarSounds().empty());
 }
 
+TEST_F(Encounters, AnAvatarWithoutItsClipsMeetsInSilence) {
+  avatar().clips.resize(1);
+  Own(keys::StatusOf_Kresh1);
+  Own(keys::StatusOf_Rector);
+  c().FirstMode();
+  MeetFollowers(17);  // the platinum CD has no sound of its own
+  EXPECT_TRUE(AvatarChild(1).activeSelf());
+  avatar().clips.clear();
+  Meet(*c().RectorsBonus[0]);
+  EXPECT_FLOAT_EQ(Earnings(), 37.0f);
+  EXPECT_EQ(Count(Kind::OneShot), 0);
+  EXPECT_EQ(engine->failures(), 0u) << engine->lastFailure();
+}
+
 TEST_F(Encounters, SoundAndVibrationFollowTheirSettings) {
   const struct {
     int32_t mode;
