@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
@@ -61,5 +63,50 @@ void BM_GameFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with every pedestrian and companion of the scene shown and walking small circles,
+// moved by code: transforms, colliders and animators at the crowd's size, without navigation.
+void BM_GameFramePeopleMoving(benchmark::State& state) {
+  HeadlessGame game;
+  game.controller().FirstMode();
+  game.engine.RunUntil([] { return tagalong::ButtonsScripts::StartGame; }, kDt, 600);
+  auto* stick = game.controller().Joystick->GetComponent<tg::FixedJoystick>();
+  game.controller().TimeForGame = 1e6f;
+
+  tg::Scene& scene = *game.engine.scene();
+  std::vector<tg::GameObject*> people;
+  auto take = [&](tg::GameObject* frame) {
+    for (size_t i = 0; frame && i < frame->transform().childCount(); ++i) {
+      tg::GameObject& o = frame->transform().GetChild(i).gameObject();
+      if (o.name().rfind("Spot_", 0) != 0) people.push_back(&o);
+    }
+  };
+  take(scene.Find("Pedestrians"));
+  take(scene.Find("BonusPedestrians"));
+  for (const char* name : {"Kresh1obj", "Kresh2obj"})
+    if (tg::GameObject* o = scene.Find(name)) people.push_back(o);
+  std::vector<tg::Vec3> centres;
+  for (tg::GameObject* o : people) {
+    o->SetActive(true);
+    centres.push_back(o->transform().localPosition);
+  }
+
+  constexpr float kRadius = 3.0f, kTurnRate = 0.5f;  // a walk of 1.5 m/s
+  float angle = 0.0f, t = 0.0f;
+  for (auto _ : state) {
+    angle += 0.01f;
+    t += kDt;
+    stick->SetInput({std::cos(angle), std::sin(angle)});
+    for (size_t i = 0; i < people.size(); ++i) {
+      const float a = kTurnRate * t + static_cast<float>(i);
+      tg::Transform& tr = people[i]->transform();
+      tr.localPosition = centres[i] + tg::Vec3(std::cos(a), 0.0f, std::sin(a)) * kRadius;
+      tr.localRotation = glm::angleAxis(-a, tg::Vec3(0, 1, 0));
+    }
+    game.engine.RunFrame(kDt);
+  }
+  state.counters["people"] = static_cast<double>(people.size());
+}
+BENCHMARK(BM_GameFramePeopleMoving)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
