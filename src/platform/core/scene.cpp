@@ -75,6 +75,7 @@ void Scene::Destroy(GameObject& object) {
   // Marked first, so that what the notification sets off already sees the object as inactive.
   const bool wasActive = object.activeInHierarchy();
   object.destroyed_ = true;
+  object.RefreshActiveInHierarchy();
   if (wasActive) object.NotifyActive(false);
   pendingDestroy_.push_back(&object);
 }
