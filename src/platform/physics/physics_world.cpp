@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct ColliderProxy {
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
   ColliderShape shapeDesc;
+  // What the pose was last taken from: the transform's world version, the collider's centre and the
+  // object's lossy scale then. An unchanged version and centre mean an unchanged pose.
+  uint64_t poseVersion = 0;
+  Vec3 poseCenter{0.0f};
+  Vec3 lossyScale{1.0f};
   bool inWorld = false;  // takes part: added to the collision world
   bool hasBody = false;  // its object carried a Rigidbody when it joined the world
   bool bodySeen = false;  // ... and as last looked up, at bodyGeneration
@@ -54,6 +60,11 @@ constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::St
 
 btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -183,8 +194,23 @@ void PhysicsWorld::Impl::SyncOne(Collider& c) {
   ColliderProxy& p = existing ? *existing : Create(c);
 
   const Transform& t = c.transform();
+  const uint64_t version = t.worldVersion();
+  const bool body = HasBody(p);
+  if (p.inWorld && version == p.poseVersion && SameBits(c.center, p.poseCenter) && body == p.hasBody) {
+    // Not moved: only the collider's own size fields may have changed.
+    const ColliderShape desc = c.WorldShape(p.lossyScale);
+    if (!(desc == p.shapeDesc)) {
+      SetShape(p, desc);
+      world.updateSingleAabb(&p.object);
+    }
+    return;
+  }
+  p.poseVersion = version;
+  p.poseCenter = c.center;
+
   const glm::mat4 m = t.localToWorld();
   const Vec3 lossyScale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+  p.lossyScale = lossyScale;
   const Vec3 origin(m * Vec4(c.center, 1.0f));
   const Quat q = t.rotation();
   const float qLength = glm::length(q);
@@ -203,7 +229,6 @@ void PhysicsWorld::Impl::SyncOne(Collider& c) {
   }
   if (moved) p.object.setWorldTransform(pose);
 
-  const bool body = HasBody(p);
   if (p.inWorld && body != p.hasBody) RemoveFromWorld(p);  // its filter group changes
   p.hasBody = body;
   if (!p.inWorld)
@@ -364,7 +389,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   const Vec3 to = origin + direction * (reach / length);
   if (!IsFinite(to)) return false;
 
-  impl_->Sync();  // game code moves objects in Update and casts in the same frame
+  impl_->Sync();  // game code moves objects in Update and casts in the same frame; only they are synced
   NearestVisibleHit result(ToBt(origin), ToBt(to));
   impl_->world.rayTest(result.m_rayFromWorld, result.m_rayToWorld, result);
   const ColliderProxy* p = ProxyOf(result.m_collisionObject);
