@@ -10,6 +10,7 @@
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
 #include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
 #include "platform/services/headless_services.h"
 #include "platform/ui/joystick.h"
 #include "scene/low_poly_city_demo.h"
@@ -41,6 +42,16 @@ struct HeadlessGame : tg::HeadlessServices {
   tagalong::CityModules modules;
 };
 
+// Collision shapes rebuilt per frame: a turning car must not count.
+struct ShapeBuilds {
+  explicit ShapeBuilds(tg::Engine& e) : world(*e.module<tg::PhysicsWorld>()), before(world.shapesBuilt()) {}
+  void Report(benchmark::State& state) const {
+    state.counters["shapes/frame"] = static_cast<double>(world.shapesBuilt() - before) / static_cast<double>(state.iterations());
+  }
+  const tg::PhysicsWorld& world;
+  size_t before;
+};
+
 void BM_SceneReload(benchmark::State& state) {
   HeadlessGame game;
   for (auto _ : state) game.ReloadToMenu();
@@ -56,11 +67,13 @@ void BM_GameFrame(benchmark::State& state) {
   // Long enough that the clock never ends the game; the stick circles so the avatar keeps moving.
   game.controller().TimeForGame = 1e6f;
   float angle = 0.0f;
+  const ShapeBuilds shapes(game.engine);
   for (auto _ : state) {
     angle += 0.01f;
     stick->SetInput({std::cos(angle), std::sin(angle)});
     game.engine.RunFrame(kDt);
   }
+  shapes.Report(state);
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
 
@@ -93,6 +106,7 @@ void BM_GameFramePeopleMoving(benchmark::State& state) {
 
   constexpr float kRadius = 3.0f, kTurnRate = 0.5f;  // a walk of 1.5 m/s
   float angle = 0.0f, t = 0.0f;
+  const ShapeBuilds shapes(game.engine);
   for (auto _ : state) {
     angle += 0.01f;
     t += kDt;
@@ -105,6 +119,7 @@ void BM_GameFramePeopleMoving(benchmark::State& state) {
     }
     game.engine.RunFrame(kDt);
   }
+  shapes.Report(state);
   state.counters["people"] = static_cast<double>(people.size());
 }
 BENCHMARK(BM_GameFramePeopleMoving)->Unit(benchmark::kMicrosecond);

@@ -84,6 +84,17 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
   return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
 }
 
+// The lossy scale comes from a matrix's column lengths, which wobble in the last bits while the
+// object turns. Sizes this close are the same shape: a rebuild would drop the collider's pairs.
+constexpr float kShapeTolerance = 1e-5f;
+
+bool Close(float a, float b) { return std::fabs(a - b) <= kShapeTolerance * std::max(std::fabs(a), std::fabs(b)); }
+
+bool SameShape(const ColliderShape& a, const ColliderShape& b) {
+  return a.kind == b.kind && Close(a.halfExtents.x, b.halfExtents.x) && Close(a.halfExtents.y, b.halfExtents.y) &&
+         Close(a.halfExtents.z, b.halfExtents.z) && Close(a.radius, b.radius) && Close(a.halfHeight, b.halfHeight);
+}
+
 bool Touching(const btPersistentManifold& m) {
   for (int i = 0; i < m.getNumContacts(); ++i)
     if (m.getContactPoint(i).getDistance() <= 1.0f) return true;
@@ -164,6 +175,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderProxy>> proxies;
   uint32_t nextId = 1;
   uint64_t bodyGeneration = 1;
+  size_t shapesBuilt = 0;
   std::vector<Pair> touching;  // sorted
   std::vector<Pair> scratch;
   std::vector<Event> events;   // of the step being delivered
@@ -199,7 +211,7 @@ void PhysicsWorld::Impl::SyncOne(Collider& c) {
   if (p.inWorld && version == p.poseVersion && SameBits(c.center, p.poseCenter) && body == p.hasBody) {
     // Not moved: only the collider's own size fields may have changed.
     const ColliderShape desc = c.WorldShape(p.lossyScale);
-    if (!(desc == p.shapeDesc)) {
+    if (!SameShape(desc, p.shapeDesc)) {
       SetShape(p, desc);
       world.updateSingleAabb(&p.object);
     }
@@ -223,7 +235,7 @@ void PhysicsWorld::Impl::SyncOne(Collider& c) {
 
   bool moved = !(pose == p.object.getWorldTransform());
   const ColliderShape desc = c.WorldShape(lossyScale);
-  if (!p.shape || !(desc == p.shapeDesc)) {
+  if (!p.shape || !SameShape(desc, p.shapeDesc)) {
     SetShape(p, desc);
     moved = true;
   }
@@ -252,6 +264,7 @@ ColliderProxy& PhysicsWorld::Impl::Create(Collider& c) {
 void PhysicsWorld::Impl::SetShape(ColliderProxy& p, const ColliderShape& desc) {
   std::unique_ptr<btCollisionShape> old = std::move(p.shape);
   p.shape = MakeShape(desc);
+  ++shapesBuilt;
   p.shapeDesc = desc;
   p.object.setCollisionShape(p.shape.get());
   // The pairs' narrow-phase algorithms were chosen for the old shape.
@@ -406,6 +419,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 size_t PhysicsWorld::objectCount() const { return static_cast<size_t>(impl_->world.getNumCollisionObjects()); }
 
 size_t PhysicsWorld::touchingPairCount() const { return impl_->touching.size(); }
+
+size_t PhysicsWorld::shapesBuilt() const { return impl_->shapesBuilt; }
 
 void PhysicsWorld::OnColliderRemoved(Collider& collider) {
   if (ColliderProxy* p = ColliderAccess::proxy(collider)) impl_->Destroy(*p);
