@@ -457,6 +457,34 @@ TEST_F(CoreScene, DestroyRemovesTheObjectAndItsChildrenAtTheEndOfTheFrame) {
   EXPECT_EQ(scene().roots(), std::vector<GameObject*>{&Obj("Other")});
 }
 
+TEST_F(CoreScene, RootsStayInCreationOrderThroughReparentingAndDestruction) {
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (const GameObject* o : scene().roots()) out.push_back(o->name());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Other"}));
+  GameObject& late = scene().CreateObject("Late");
+  scene().CreateObject("Nested", &late);  // never a root
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Other", "Late"}));
+
+  // Back at the top, a child takes its place by when it was made, not by when it moved.
+  Obj("Root/Child").transform().SetParent(nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child", "Other", "Late"}));
+  Obj("Other").transform().SetParent(&late.transform());
+  Obj("Other").transform().SetParent(&Obj("Late/Nested").transform());  // child to child: still no root
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child", "Late"}));
+  EXPECT_EQ(scene().Find("Late/Nested/Other"), &Obj("Other"));
+
+  scene().Destroy(late);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child", "Late"})) << "gone at the end of the frame";
+  Frames(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child"}));
+  EXPECT_EQ(scene().Find("Late"), nullptr);
+  EXPECT_EQ(scene().Find("Child/x"), nullptr);
+  EXPECT_NE(scene().Find("Child"), nullptr);
+}
+
 TEST_F(CoreScene, DestroyingAChildLeavesTheParent) {
   scene().Destroy(Obj("Root/Child"));
   Frames(1);

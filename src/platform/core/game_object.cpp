@@ -17,8 +17,10 @@ void Transform::SetParent(Transform* parent) {
     if (p == this) return;  // would make a cycle
   const bool wasActive = owner_.activeInHierarchy();
   if (parent_) parent_->RemoveChild(this);
+  const bool wasRoot = !parent_;
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  if (wasRoot != !parent_) owner_.scene().SetRoot(owner_, !parent_);
   owner_.RefreshActiveInHierarchy();
   const bool isActive = owner_.activeInHierarchy();
   if (wasActive != isActive) owner_.NotifyActive(isActive);

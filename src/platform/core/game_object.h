@@ -192,6 +192,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool activeInHierarchy_ = true;  // active here and up the chain, and not waiting to be destroyed
+  uint64_t serial_ = 0;  // order of creation in the scene
   std::vector<std::unique_ptr<Component>> components_;
 };
 
