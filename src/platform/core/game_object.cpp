@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -32,11 +31,6 @@ namespace {
 
 // Versions are unique across all transforms, so a pose version also tells which parent it came from.
 std::atomic<uint64_t> lastWorldVersion{0};
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 }  // namespace
 
