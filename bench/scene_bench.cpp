@@ -2,10 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/startup_run.h"
+#include "desktop/font_atlas.h"
+#include "desktop/ui_renderer.h"
 #include "menu/buttons_scripts.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
@@ -123,5 +126,26 @@ void BM_GameFramePeopleMoving(benchmark::State& state) {
   state.counters["people"] = static_cast<double>(people.size());
 }
 BENCHMARK(BM_GameFramePeopleMoving)->Unit(benchmark::kMicrosecond);
+
+// The quads of every canvas during a game, as the window builds them each frame before drawing: the
+// canvases found among the scene's roots, every shown element placed, every text laid out.
+void BM_UiBatchInGame(benchmark::State& state) {
+  HeadlessGame game;
+  game.controller().FirstMode();
+  game.engine.RunUntil([] { return tagalong::ButtonsScripts::StartGame; }, kDt, 600);
+  std::string error;
+  const std::unique_ptr<tg::FontAtlas> font = tg::FontAtlas::Load(TAGALONG_ASSET_DIR "/fonts/DejaVuSans.ttf", &error);
+  if (!font) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  tg::UiBatch batch;
+  for (auto _ : state) {
+    tg::BuildUiBatch(*game.engine.scene(), {540.0f, 960.0f}, font.get(), {}, batch);
+    benchmark::DoNotOptimize(batch.vertices.data());
+  }
+  state.counters["quads"] = static_cast<double>(batch.vertices.size() / 4);
+}
+BENCHMARK(BM_UiBatchInGame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
