@@ -91,7 +91,7 @@ bool SameShape(const ColliderShape& a, const ColliderShape& b) {
 
 bool Touching(const btPersistentManifold& m) {
   for (int i = 0; i < m.getNumContacts(); ++i)
-    if (m.getContactPoint(i).getDistance() <= 1.0f) return true;
+    if (m.getContactPoint(i).getDistance() <= kTouchDistance) return true;
   return false;
 }
 
