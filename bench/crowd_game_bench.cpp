@@ -1,11 +1,17 @@
-// One whole headless frame of a running collect-mode game among the crowd: behaviours, routines,
-// animators, the crowd step, physics events and everything else the frame runs headless. The set-up
+// A running collect-mode game among the crowd, measured two ways over the same frames:
+//  - BM_CrowdGameFrame: one whole headless frame (behaviours, routines, animators, the crowd step,
+//    physics events and everything else the frame runs headless);
+//  - BM_CrowdStep: the navigation phase of those frames alone (the crowd taking up destinations,
+//    the DetourCrowd update, positions written back), timed from inside the frame.
+// Each reports the other's figure too (frame_us, step_us), so that their ratio comes from one run of
+// one game. The set-up
 // plays the game with the autopilot until at least 60 followers trail the avatar and every bonus
 // pedestrian has been met, tops the crowd up with wandering followers to the agent count asked
 // for, and walks the avatar onto the ring of roads at x, z = -48 and 48 (the loop BM_CrowdStep's
 // lead walks); the measured frames keep it going round that ring by the stick.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -49,9 +55,29 @@ tg::Vec2 Toward(const Vec3& from, const Vec3& to) {
   return glm::length(d) > 1e-4f ? glm::normalize(d) : tg::Vec2(0.0f);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Time spent in the navigation phase: one system runs just before the crowd's, one just after.
+class NavigationPhaseClock {
+ public:
+  explicit NavigationPhaseClock(tg::Engine& engine) {
+    engine.AddSystem(tg::FramePhase::Navigation, [this](tg::Engine&) { start_ = Clock::now(); });
+  }
+  // Call once the crowd has added its own system.
+  void Close(tg::Engine& engine) {
+    engine.AddSystem(tg::FramePhase::Navigation, [this](tg::Engine&) { last_ = Clock::now() - start_; });
+  }
+  double lastSeconds() const { return std::chrono::duration<double>(last_).count(); }
+
+ private:
+  Clock::time_point start_;
+  Clock::duration last_{};
+};
+
 class CrowdGame : tg::HeadlessServices {
  public:
-  explicit CrowdGame(int agents) : engine_(services(), 7), modules_(engine_) {
+  explicit CrowdGame(int agents) : engine_(services(), 7), navClock_(engine_), modules_(engine_) {
+    navClock_.Close(engine_);
     ButtonsScripts::ResetStatics();
     tagalong::PlayerJoystick::ResetStatics();
     tagalong::RegisterLowPolyCityDemo(engine_.scenes(), {});
@@ -107,6 +133,7 @@ class CrowdGame : tg::HeadlessServices {
     return n ? sum / static_cast<float>(n) : 0.0f;
   }
   Vec3 avatarAt() const { return avatar_->transform().position(); }
+  double lastNavigationSeconds() const { return navClock_.lastSeconds(); }
 
  private:
   ButtonsScripts& controller() const { return *tagalong::FindController(*engine_.scene()); }
@@ -169,6 +196,7 @@ class CrowdGame : tg::HeadlessServices {
   }
 
   tg::Engine engine_;
+  NavigationPhaseClock navClock_;  // before the modules, so that its first system runs before the crowd's
   tagalong::CityModules modules_;
   tagalong::PlayerJoystick* avatar_ = nullptr;
   tg::FixedJoystick* stick_ = nullptr;
@@ -176,24 +204,40 @@ class CrowdGame : tg::HeadlessServices {
   std::string error_;
 };
 
-void BM_CrowdGameFrame(benchmark::State& state) {
+// Both benchmarks run the same game the same way; `stepOnly` picks which time is the measurement.
+void RunCrowdGame(benchmark::State& state, bool stepOnly) {
   CrowdGame game(static_cast<int>(state.range(0)));
   if (!game.error().empty()) {
     state.SkipWithError(game.error().c_str());
     return;
   }
   float walked = 0.0f;
+  double frames = 0.0, steps = 0.0;
   for (auto _ : state) {
     const Vec3 before = game.avatarAt();
+    const Clock::time_point start = Clock::now();
     game.Frame();
+    const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+    frames += frame;
+    steps += game.lastNavigationSeconds();
+    if (stepOnly) state.SetIterationTime(game.lastNavigationSeconds());
     walked += Flat(before, game.avatarAt());
   }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["frame_us"] = frames / n * 1e6;
+  state.counters["step_us"] = steps / n * 1e6;
+  state.counters["frame_to_step"] = steps > 0.0 ? frames / steps : 0.0;
   state.counters["agents"] = game.agents();
   state.counters["trailing"] = game.trailing();
   state.counters["trail_m"] = game.meanTrailDistance();
-  state.counters["avatar_m_per_frame"] = walked / static_cast<float>(state.iterations());
+  state.counters["avatar_m_per_frame"] = walked / static_cast<float>(n);
 }
+
+void BM_CrowdGameFrame(benchmark::State& state) { RunCrowdGame(state, false); }
+void BM_CrowdStep(benchmark::State& state) { RunCrowdGame(state, true); }
+
 // The set-up plays minutes of game time: fixed iterations run it once per agent count.
+BENCHMARK(BM_CrowdStep)->Arg(113)->Arg(300)->Arg(1000)->Iterations(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdGameFrame)->Arg(113)->Arg(300)->Arg(1000)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
