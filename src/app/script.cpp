@@ -10,6 +10,7 @@
 #include "menu/buttons_scripts.h"
 #include "persistence/safe_prefs.h"
 #include "platform/core/quote.h"
+#include "platform/services/ads_client.h"
 #include "platform/ui/describe.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/ui.h"
@@ -38,6 +39,9 @@ std::vector<std::string> Words(const std::string& line) {
   for (std::string w; in >> w;) words.push_back(w);
   return words;
 }
+
+// Our own ads SDK, when the run has it: the one whose ads show on screen.
+tg::AdsClient* AdsOf(tg::Engine& engine) { return dynamic_cast<tg::AdsClient*>(engine.services().ads); }
 
 }  // namespace
 
@@ -77,6 +81,11 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (verb == "release") {
       args(0, 0);
       c.kind = K::Stick;
+    } else if (verb == "autopilot") {
+      args(1, 1);
+      if (w[1] != "on" && w[1] != "off") throw fail("autopilot is on or off, not " + Quoted(w[1]));
+      c.kind = K::Autopilot;
+      c.on = w[1] == "on";
     } else if (verb == "wait") {
       args(1, 1);
       c.kind = K::Wait;
@@ -104,6 +113,16 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (verb == "screen") {
       args(0, 0);
       c.kind = K::Screen;
+    } else if (verb == "ad") {
+      args(1, 2);
+      if (w[1] == "watch") {
+        c.kind = K::AdWatch;
+        c.seconds = w.size() > 2 ? number(2, 0, 86400) : kDefaultUntilSeconds;
+      } else if (w[1] == "close" && w.size() == 2) {
+        c.kind = K::AdClose;
+      } else {
+        throw fail("ad takes watch [SECONDS] or close");
+      }
     } else if (verb == "quit") {
       args(0, 0);
     } else {
@@ -131,31 +150,53 @@ bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
 }
 
 bool ScriptRunner::Advance(tg::Engine& engine) {
-  // Held every frame: a scene reload brings a new joystick.
+  if (!RunCommands(engine)) return false;
+  Hold(engine);
+  return true;
+}
+
+void ScriptRunner::Hold(tg::Engine& engine) {
+  if (autopilotOn_) {
+    autopilot_.Steer(engine);
+    return;
+  }
+  // Every frame: a scene reload brings a new joystick.
   if (tg::Scene* scene = engine.scene()) {
     ButtonsScripts* c = FindController(*scene);
     if (c && c->Joystick)
       if (auto* stick = c->Joystick->GetComponent<tg::FixedJoystick>()) stick->SetInput(stick_);
   }
+}
+
+bool ScriptRunner::RunCommands(tg::Engine& engine) {
   using K = ScriptCommand::Kind;
-  const tg::GameTime& now = engine.time();
+  // Waits count frames' time, which goes on while an ad holds game time still.
+  const double now = engine.time().realTime;
+  const uint64_t frame = engine.time().frameCount;
   while (next_ < commands_.size()) {
     const ScriptCommand& c = commands_[next_];
     if (waiting_) {
       bool over = false;
       switch (c.kind) {
-        case K::Wait: over = now.time + kTimeEpsilon >= waitUntilTime_; break;
-        case K::Frames: over = now.frameCount >= waitUntilFrame_; break;
+        case K::Wait: over = now + kTimeEpsilon >= waitUntilTime_; break;
+        case K::Frames: over = frame >= waitUntilFrame_; break;
         case K::Until: {
           tg::GameObject* o = engine.scene() ? engine.scene()->Find(c.target) : nullptr;
           if (o && o->activeInHierarchy() && !engine.scenes().loadPending()) over = true;
-          else if (now.time + kTimeEpsilon >= waitUntilTime_)
+          else if (now + kTimeEpsilon >= waitUntilTime_)
             return Fail(c, Quoted(c.target) + " was not shown within " + std::to_string(c.seconds) + " s");
+          break;
+        }
+        case K::AdWatch: {
+          tg::AdOnScreen ad;
+          if (AdsOf(engine) && AdsOf(engine)->onScreen(ad) && ad.countdownOver) over = true;
+          else if (now + kTimeEpsilon >= waitUntilTime_)
+            return Fail(c, "no ad was watched to its end within " + std::to_string(c.seconds) + " s");
           break;
         }
         case K::Settle:
           if (StartupSettled(engine)) over = true;
-          else if (now.time + kTimeEpsilon >= waitUntilTime_) return Fail(c, "start-up did not come to rest");
+          else if (now + kTimeEpsilon >= waitUntilTime_) return Fail(c, "start-up did not come to rest");
           break;
         default: over = true;
       }
@@ -165,10 +206,11 @@ bool ScriptRunner::Advance(tg::Engine& engine) {
       continue;
     }
     switch (c.kind) {
-      case K::Wait: waitUntilTime_ = now.time + c.seconds; break;
-      case K::Frames: waitUntilFrame_ = now.frameCount + static_cast<uint64_t>(c.frames); break;
-      case K::Until: waitUntilTime_ = now.time + c.seconds; break;
-      case K::Settle: waitUntilTime_ = now.time + kSettleSeconds; break;
+      case K::Wait: waitUntilTime_ = now + c.seconds; break;
+      case K::Frames: waitUntilFrame_ = frame + static_cast<uint64_t>(c.frames); break;
+      case K::Until:
+      case K::AdWatch: waitUntilTime_ = now + c.seconds; break;
+      case K::Settle: waitUntilTime_ = now + kSettleSeconds; break;
       case K::Quit: next_ = commands_.size(); return false;
       default:
         if (!RunInstant(engine, c)) return false;
@@ -194,6 +236,13 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
     }
     case K::Stick:
       stick_ = {c.x, c.y};
+      if (autopilotOn_) autopilot_.Release(engine);
+      autopilotOn_ = false;
+      return true;
+    case K::Autopilot:
+      if (!c.on && autopilotOn_) autopilot_.Release(engine);
+      autopilotOn_ = c.on;
+      stick_ = {0.0f, 0.0f};
       return true;
     case K::Text: {
       tg::Text* text = target ? target->GetComponent<tg::Text>() : nullptr;
@@ -222,6 +271,14 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       std::string error;
       if (!host_.screenshot(c.target, &error)) return Fail(c, "screenshot failed: " + tg::Escaped(error));
       out << "screenshot " << tg::Escaped(c.target) << "\n";
+      return true;
+    }
+    case K::AdClose: {
+      tg::AdsClient* ads = AdsOf(engine);
+      tg::AdOnScreen ad;
+      if (!ads || !ads->onScreen(ad)) return Fail(c, "no ad on screen");
+      if (!ads->Close()) return Fail(c, "the ad cannot be closed yet");
+      out << "closed the ad" << (ad.rewarded && !ad.countdownOver ? " before its reward" : "") << "\n";
       return true;
     }
     default: return true;

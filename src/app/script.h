@@ -5,7 +5,9 @@
 //                          none, if something covers it or if the name means several)
 //   stick X Y              hold the joystick at X, Y (each -1..1) until the next stick command
 //   release                let the joystick go (stick 0 0)
-//   wait SECONDS           run game time
+//   autopilot on|off       steer toward the nearest pedestrian still to meet (see Autopilot);
+//                          stick and release switch it off
+//   wait SECONDS           run that many seconds of frames (game time stands still under an ad)
 //   frames N               run N frames
 //   until NAME|PATH [S]    run until the object is shown, at most S seconds (default 30)
 //   settle                 run until start-up has come to rest (consent, no internet or the menu)
@@ -14,6 +16,8 @@
 //   pref KEY [int|float]   print a stored progress value (default int)
 //   screen                 print every shown UI element
 //   screenshot FILE        save a PNG of the window (skipped without a window)
+//   ad watch [S]           run until an ad is on screen and its countdown is over, at most S seconds
+//   ad close               close the ad on screen, as its close control does
 //   quit                   end the run here
 #include <filesystem>
 #include <functional>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "platform/core/engine.h"
 
 namespace tagalong {
@@ -32,7 +37,8 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Stick, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit };
+  enum class Kind { Press, Stick, Autopilot, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit,
+                    AdWatch, AdClose };
   Kind kind;
   int line = 0;
   std::string target;  // name, path, key or file
@@ -40,6 +46,7 @@ struct ScriptCommand {
   double seconds = 0.0;
   long frames = 0;
   bool asFloat = false;
+  bool on = false;  // autopilot
 };
 
 // Parses a script (a leading byte-order mark is skipped); throws ScriptError ("FILE:LINE: ...") on
@@ -66,6 +73,9 @@ class ScriptRunner {
   bool failed() const { return failed_; }
 
  private:
+  bool RunCommands(tg::Engine& engine);
+  // Sets the joystick for the coming frame: the held stick, or the autopilot's.
+  void Hold(tg::Engine& engine);
   bool Fail(const ScriptCommand& c, const std::string& message);
   bool RunInstant(tg::Engine& engine, const ScriptCommand& c);
 
@@ -78,6 +88,8 @@ class ScriptRunner {
   double waitUntilTime_ = 0.0;
   uint64_t waitUntilFrame_ = 0;
   tg::Vec2 stick_{0.0f, 0.0f};
+  bool autopilotOn_ = false;
+  Autopilot autopilot_;
 };
 
 }  // namespace tagalong

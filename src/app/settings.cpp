@@ -22,6 +22,7 @@ const std::map<std::string, std::string GameSettings::*>& FileKeys() {
       {"social_group_url", &GameSettings::socialGroupUrl},
       {"interstitial_ad_unit_id", &GameSettings::interstitialAdUnitId},
       {"rewarded_ad_unit_id", &GameSettings::rewardedAdUnitId},
+      {"ads_url", &GameSettings::adsUrl},
   };
   return keys;
 }
@@ -50,12 +51,14 @@ void LoadSettingsFile(const std::filesystem::path& file, GameSettings& settings)
 }
 
 void ValidateSettings(const GameSettings& s) {
+  // ads_url may be empty (the house ads); when set it is held to what every other address is.
   const std::pair<const char*, const std::string*> addresses[] = {
       {"connectivity_url", &s.connectivityUrl}, {"privacy_policy_url", &s.privacyPolicyUrl},
       {"our_game_first_url", &s.ourGameFirstUrl}, {"our_game_second_url", &s.ourGameSecondUrl},
-      {"social_group_url", &s.socialGroupUrl},
+      {"social_group_url", &s.socialGroupUrl}, {"ads_url", &s.adsUrl},
   };
   for (const auto& [name, value] : addresses) {
+    if (value == &s.adsUrl && value->empty()) continue;
     if (value->size() > kMaxAddressBytes)
       throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAddressBytes) + " bytes: " + Quoted(*value));
     if (!tg::IsWebAddress(*value)) throw SettingsError(std::string(name) + " is not an http or https address: " + Quoted(*value));
@@ -76,10 +79,13 @@ std::string UsageText() {
          "Options:\n"
          "  --settings FILE          read settings from a JSON file (keys: connectivity_url,\n"
          "                           privacy_policy_url, our_game_first_url, our_game_second_url,\n"
-         "                           social_group_url, interstitial_ad_unit_id, rewarded_ad_unit_id)\n"
+         "                           social_group_url, interstitial_ad_unit_id, rewarded_ad_unit_id,\n"
+         "                           ads_url)\n"
          "  --data-dir DIR           keep progress in DIR (default: $XDG_DATA_HOME/tagalong or\n"
          "                           ~/.local/share/tagalong)\n"
          "  --connectivity-url URL   address of the connectivity check made at every menu load\n"
+         "  --ads-url URL            ad server to fill the ads from (default: the built-in house ads)\n"
+         "  --ads on|off             off: no ad ever loads\n"
          "  --seed N                 seed of the game's random source (repeatable runs)\n"
          "  --press NAME             headless: press the named button once start-up has settled\n"
          "                           (repeatable)\n"
@@ -111,6 +117,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
   std::optional<std::filesystem::path> settingsFile;
   std::optional<std::string> connectivityUrl;
+  std::optional<std::string> adsUrl;
+  bool adsOff = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -125,6 +133,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (dir.empty()) throw SettingsError("option --data-dir needs a directory");
       cl.dataDir = dir;
     } else if (arg == "--connectivity-url") connectivityUrl = value();
+    else if (arg == "--ads-url") adsUrl = value();
+    else if (arg == "--ads") {
+      const std::string v = value();
+      if (v != "on" && v != "off") throw SettingsError("option --ads needs on or off, got " + Quoted(v));
+      adsOff = v == "off";
+    }
     else if (arg == "--press") cl.presses.push_back(value());
     else if (arg == "--script") cl.script = value();
     else if (arg == "--headless") cl.headless = true;
@@ -145,6 +159,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (settingsFile) LoadSettingsFile(*settingsFile, cl.settings);
   if (connectivityUrl) cl.settings.connectivityUrl = *connectivityUrl;
+  if (adsUrl) cl.settings.adsUrl = *adsUrl;
+  cl.settings.adsOff = adsOff;
   ValidateSettings(cl.settings);
   return cl;
 }

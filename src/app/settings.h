@@ -16,6 +16,10 @@ struct GameSettings {
   std::string socialGroupUrl = "https://tagalong.example.com/community";
   std::string interstitialAdUnitId = "tagalong-interstitial-1";
   std::string rewardedAdUnitId = "tagalong-rewarded-1";
+  // The ad server; empty: the built-in house ads.
+  std::string adsUrl;
+  // Every ad load fails (--ads off).
+  bool adsOff = false;
 };
 
 // A settings file or option that cannot be used; what() is the one line shown to the user.

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include "app/ads_config.h"
 #include "app/script.h"
 #include "desktop/desktop_window.h"
 #include "desktop/sdl_audio_backend.h"
@@ -25,7 +26,7 @@
 #include "platform/services/curl_http_client.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/haptics.h"
-#include "platform/services/recording_ads_sdk.h"
+#include "platform/services/ads_client.h"
 #include "platform/services/sqlite_prefs_storage.h"
 #include "platform/services/system_browser.h"
 #include "platform/ui/describe.h"
@@ -43,11 +44,12 @@ int Fail(const std::string& message) {
 
 // The outside world of a desktop run.
 struct DesktopServices {
-  explicit DesktopServices(const std::filesystem::path& dataDir) : prefs(dataDir / "progress.db") {}
+  DesktopServices(const std::filesystem::path& dataDir, const tagalong::GameSettings& settings)
+      : prefs(dataDir / "progress.db"), ads(tagalong::AdsConfigFor(settings), &http, &browser) {}
   tg::SqlitePrefsStorage prefs;
   tg::CurlHttpClient http;
   tg::SystemBrowser browser;
-  tg::RecordingAdsSdk ads;
+  tg::AdsClient ads;
   tg::RecordingAudioBackend silentAudio;
   tg::CountingHaptics noHaptics;
 };
@@ -208,12 +210,13 @@ int main(int argc, char** argv) {
     rumble = tg::SdlHaptics::Open();
   }
 
-  DesktopServices s(dataDir);
+  DesktopServices s(dataDir, cl.settings);
   ReportStore(s.prefs);
   tg::AudioBackend* audio = sound ? static_cast<tg::AudioBackend*>(sound.get()) : &s.silentAudio;
   tg::Haptics* haptics = rumble ? static_cast<tg::Haptics*>(rumble.get()) : &s.noHaptics;
   tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, audio, haptics},
                     cl.seed.value_or(std::random_device{}()));
+  s.ads.Attach(engine);
   tagalong::CityModules modules(engine);
   tagalong::RegisterLowPolyCityDemo(engine.scenes(), cl.settings);
   engine.scenes().Load(tagalong::kCityScene);

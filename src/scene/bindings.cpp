@@ -35,6 +35,10 @@ const std::vector<ButtonBinding>& ButtonBindings() {
       {"Canvas/ModePanel/SecondModeButton", TAGALONG_OP(SecondMode)},
       {"Canvas/ModePanel/CloseButton", TAGALONG_OP(CloseModePanel)},
       {"Canvas/LosePanel/FinishButton", TAGALONG_OP(SimpleFinish)},
+      {"Canvas/LosePanel/ButtonOfMultiplyBalance", TAGALONG_OP(Multiply)},
+      {"Canvas/LosePanel/Wheel/VideoButtonForWheel", TAGALONG_OP(LuckyWheel)},
+      {"Canvas/GetWinningPanel/TakePrizeButton", TAGALONG_OP(GetLuckyWheelBonus)},
+      {"Canvas/UniversalMenuPanel/Card/MoneyBonusPage/GetMoneyBonusButton", TAGALONG_OP(GetMoneyBonus)},
 
       {"Canvas/MenuPanel/UpgradePanel0", TAGALONG_OP(MultiplyBoost)},
       {"Canvas/MenuPanel/UpgradePanel1", TAGALONG_OP(TimeBoost)},

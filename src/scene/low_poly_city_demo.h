@@ -1,6 +1,7 @@
 #pragma once
 #include "app/settings.h"
 #include "platform/core/scene.h"
+#include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/physics_world.h"
 
@@ -8,8 +9,9 @@ namespace tagalong {
 
 class ButtonsScripts;
 
-// The engine modules the city runs on: its collision world and its navigation. Whoever owns the
-// engine keeps them while the scene runs, and ends the scene (Engine::Shutdown) before they go.
+// The engine modules the city runs on: its collision world, its navigation mesh and the crowd of
+// agents walking it. Whoever owns the engine keeps them while the scene runs, and ends the scene
+// (Engine::Shutdown) before they go.
 struct CityModules {
   explicit CityModules(tg::Engine& engine);
   ~CityModules();
@@ -19,6 +21,7 @@ struct CityModules {
   tg::Engine& engine;
   tg::PhysicsWorld physics;
   tg::NavWorld nav;
+  tg::NavCrowd crowd;
 };
 
 // Builds the game's one scene into an empty scene.

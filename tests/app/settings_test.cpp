@@ -56,6 +56,16 @@ TEST_F(SettingsFile, FileOverridesDefaultsAndOptionsOverrideTheFile) {
   EXPECT_EQ(cl.presses, (std::vector<std::string>{"A", "B"}));
 }
 
+TEST_F(SettingsFile, AdsComeFromTheHouseTheFileTheOptionOrNowhere) {
+  EXPECT_EQ(Parse({}).settings.adsUrl, "");
+  EXPECT_FALSE(Parse({}).settings.adsOff);
+  const std::string file = Write(R"j({"ads_url": "https://ads.test/file"})j");
+  EXPECT_EQ(Parse({"--settings", file}).settings.adsUrl, "https://ads.test/file");
+  EXPECT_EQ(Parse({"--ads-url", "http://127.0.0.1:3/ads", "--settings", file}).settings.adsUrl, "http://127.0.0.1:3/ads");
+  EXPECT_TRUE(Parse({"--ads", "off"}).settings.adsOff);
+  EXPECT_FALSE(Parse({"--ads", "off", "--ads", "on"}).settings.adsOff);
+}
+
 TEST_F(SettingsFile, BadInputIsRefusedWithAMessage) {
   struct Case {
     const char* what;
@@ -75,6 +85,8 @@ TEST_F(SettingsFile, BadInputIsRefusedWithAMessage) {
       {"wrong type", {}, R"j({"privacy_policy_url": 5})j", "must be a string"},
       {"bad address in file", {}, R"j({"social_group_url": "javascript:alert(1)"})j", "social_group_url"},
       {"empty ad unit", {}, R"j({"interstitial_ad_unit_id": ""})j", "interstitial_ad_unit_id"},
+      {"non-web ad server", {"--ads-url", "ftp://ads.test/"}, nullptr, "ads_url"},
+      {"ads neither on nor off", {"--ads", "maybe"}, nullptr, "on or off"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

@@ -66,6 +66,7 @@ struct LoopbackHttpServer::Connection {
   int fd = -1;
   Phase phase = Phase::Reading;
   std::string in;
+  std::string target;
   std::string out;
   size_t sent = 0;
   Clock::duration trickle{0};
@@ -115,6 +116,11 @@ void LoopbackHttpServer::SetReply(HttpReply reply) {
   reply_ = std::move(reply);
 }
 
+void LoopbackHttpServer::SetReply(std::string path, HttpReply reply) {
+  std::lock_guard lock(mutex_);
+  routes_[std::move(path)] = std::move(reply);
+}
+
 void LoopbackHttpServer::Hold(bool hold) {
   {
     std::lock_guard lock(mutex_);
@@ -139,14 +145,16 @@ bool LoopbackHttpServer::WaitForRequests(int count, std::chrono::milliseconds ti
   return received_.wait_for(lock, timeout, [&] { return static_cast<int>(targets_.size()) >= count; });
 }
 
-std::string LoopbackHttpServer::ReplyText(Clock::duration& trickle) {
+std::string LoopbackHttpServer::ReplyText(const std::string& target, Clock::duration& trickle) {
   std::lock_guard lock(mutex_);
-  trickle = reply_.trickle;
-  std::string text = "HTTP/1.1 " + std::to_string(reply_.status) + " " + Reason(reply_.status) + "\r\n";
-  if (reply_.sendLength) text += "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n";
-  for (const auto& [name, value] : reply_.headers) text += name + ": " + value + "\r\n";
+  const auto route = routes_.find(target.substr(0, target.find('?')));
+  const HttpReply& reply = route == routes_.end() ? reply_ : route->second;
+  trickle = reply.trickle;
+  std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+  if (reply.sendLength) text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  for (const auto& [name, value] : reply.headers) text += name + ": " + value + "\r\n";
   text += "Connection: close\r\n\r\n";
-  text += reply_.body;
+  text += reply.body;
   return text;
 }
 
@@ -161,7 +169,7 @@ void LoopbackHttpServer::Serve() {
     }
     for (Connection& c : connections_) {
       if (c.phase == Connection::Phase::Held && !hold) {
-        c.out = ReplyText(c.trickle);
+        c.out = ReplyText(c.target, c.trickle);
         c.phase = Connection::Phase::Writing;
         c.lastProgress = Clock::now();
       }
@@ -238,6 +246,7 @@ bool LoopbackHttpServer::Step(Connection& c, short revents) {
   const size_t start = c.in.find(' ');
   const size_t end = start == std::string::npos ? start : c.in.find(' ', start + 1);
   const std::string target = end == std::string::npos ? std::string() : c.in.substr(start + 1, end - start - 1);
+  c.target = target;
   bool hold = false;
   {
     std::lock_guard lock(mutex_);
@@ -248,7 +257,7 @@ bool LoopbackHttpServer::Step(Connection& c, short revents) {
   if (hold) {
     c.phase = Connection::Phase::Held;
   } else {
-    c.out = ReplyText(c.trickle);
+    c.out = ReplyText(target, c.trickle);
     c.phase = Connection::Phase::Writing;
   }
   return true;

@@ -2,9 +2,10 @@
 // HTTP GET over libcurl's multi interface, moved on by Poll from the frame loop: no thread, no waiting.
 //
 // Only http and https are fetched, redirects included (five at most). A server that cannot be
-// reached, stops sending, sends more than the body limit or has not finished by the overall deadline
-// ends the request as a network error; any HTTP response that arrives whole, whatever its status, is
-// not one.
+// reached, stops sending or has not finished by the overall deadline ends the request as a network
+// error; any HTTP response, whatever its status, is not one. A body longer than the limit is cut
+// there: the transfer ends at once, the request completes with its status and the body's first
+// maxBodyBytes, the rest is never read.
 //
 // The client should outlive its requests. A request that outlives it anyway stays safe to use: it ends
 // as a network error when the client goes.
