@@ -150,8 +150,10 @@ TEST(KillStorm, EveryKillLeavesAnIntactStoreWithOldOrNewValues) {
         ASSERT_TRUE(now) << key << " was " << *was << " and no longer reads";
         EXPECT_TRUE(*now == *was || MayBecome(key, was, *now)) << key << ": " << *was << " became " << *now;
       } else if (now && FirstRunInt(key)) {
-        // The first-run defaults land in one commit: all of them or none.
-        EXPECT_EQ(*now, *FirstRunInt(key)) << key;
+        // The first-run defaults land in one commit: all of them or none; a game of the same run
+        // may have moved one on since.
+        const int32_t first = *FirstRunInt(key);
+        EXPECT_TRUE(*now == first || MayBecome(key, first, *now)) << key << ": first-run " << first << " became " << *now;
       }
     }
     // First-run defaults: all or none.
@@ -170,8 +172,9 @@ TEST(KillStorm, EveryKillLeavesAnIntactStoreWithOldOrNewValues) {
   EXPECT_EQ(before[keys::GDPR], 1);
   EXPECT_GE(kills, kKills * 9 / 10) << "most runs must die by the kill, not end on their own";
   EXPECT_GT(changedRuns, 1);
-  std::printf("kill storm: %d kills, %d runs ended on their own, %d runs changed the store (seed %u)\n", kills,
-              finished, changedRuns, seed);
+  // The balance tells how much play the runs lived to commit: followers run into on the way pay.
+  std::printf("kill storm: %d kills, %d runs ended on their own, %d runs changed the store, balance %d (seed %u)\n",
+              kills, finished, changedRuns, before[keys::Balance].value_or(0), seed);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ TEST_F(SettingsFile, HostileInputGivesOneShortPrintableLine) {
       {"newline in a value", R"j({"connectivity_url": "ftp://a\nb"})j", "\"ftp://a\\nb\""},
       {"escape in a key", R"j({"\u001b[2Jx": "y"})j", "\"\\x1b[2Jx\""},
       {"NUL in a value", R"j({"social_group_url": "x\u0000tail"})j", "\"x\\x00tail\""},
+      {"escape in the ad server", R"j({"ads_url": "http\u001b[2J://a"})j", "ads_url is not an http or https address: \"http\\x1b[2J://a\""},
       {"huge bad value", "{\"privacy_policy_url\": \"" + std::string(300'000, 'v') + "\"}", "(300000 bytes)"},
   };
   for (const auto& c : cases) {
@@ -148,22 +149,28 @@ TEST_F(SettingsFile, DirectoryOrOversizeFileIsRefusedUnread) {
 TEST_F(SettingsFile, StringsHaveLengthLimits) {
   const std::string longId(kMaxAdUnitIdBytes + 1, 'i');
   const std::string longUrl = "http://127.0.0.1/" + std::string(kMaxAddressBytes, 'p');
+  // A case gives either a settings file's content or the options themselves.
   const struct {
     const char* what;
+    std::string file;
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {"ad unit id in the file", {"--settings", Write("{\"interstitial_ad_unit_id\": \"" + longId + "\"}")},
+      {"ad unit id in the file", "{\"interstitial_ad_unit_id\": \"" + longId + "\"}", {},
        "interstitial_ad_unit_id is longer than 256 bytes"},
-      {"address option", {"--connectivity-url", longUrl}, "connectivity_url is longer than 2048 bytes"},
+      {"address option", "", {"--connectivity-url", longUrl}, "connectivity_url is longer than 2048 bytes"},
+      {"ad server option", "", {"--ads-url", longUrl}, "ads_url is longer than 2048 bytes"},
+      {"ad server in the file", "{\"ads_url\": \"" + longUrl + "\"}", {}, "ads_url is longer than 2048 bytes"},
   };
   for (const auto& c : cases) {
-    const std::string message = RefusalOf([&] { Parse(c.args); });
+    const std::vector<std::string> args = c.file.empty() ? c.args : std::vector<std::string>{"--settings", Write(c.file)};
+    const std::string message = RefusalOf([&] { Parse(args); });
     EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
     EXPECT_LT(message.size(), 300u) << c.what;
   }
   // At the limit is still fine.
   EXPECT_NO_THROW(Parse({"--settings", Write("{\"rewarded_ad_unit_id\": \"" + std::string(kMaxAdUnitIdBytes, 'r') + "\"}")}));
+  EXPECT_NO_THROW(Parse({"--ads-url", longUrl.substr(0, kMaxAddressBytes)}));
 }
 
 TEST_F(SettingsFile, ByteOrderMarkIsAccepted) {
