@@ -1,10 +1,13 @@
 #pragma once
 // The automation language of `tagalong --script FILE`: one command a line, `#` starts a comment.
 //
-//   press NAME|PATH        press a shown, enabled button (fails the script if there is none)
+//   press NAME|PATH        press a shown, enabled button at its centre (fails the script if there is
+//                          none, if something covers it or if the name means several)
 //   stick X Y              hold the joystick at X, Y (each -1..1) until the next stick command
 //   release                let the joystick go (stick 0 0)
-//   wait SECONDS           run game time
+//   autopilot on|off       steer toward the nearest pedestrian still to meet (see Autopilot);
+//                          stick and release switch it off
+//   wait SECONDS           run that many seconds of frames (game time stands still under an ad)
 //   frames N               run N frames
 //   until NAME|PATH [S]    run until the object is shown, at most S seconds (default 30)
 //   settle                 run until start-up has come to rest (consent, no internet or the menu)
@@ -15,6 +18,8 @@
 //   clip NAME              play one of the controller's named clips
 //   screen                 print every shown UI element
 //   screenshot FILE        save a PNG of the window (skipped without a window)
+//   ad watch [S]           run until an ad is on screen and its countdown is over, at most S seconds
+//   ad close               close the ad on screen, as its close control does
 //   quit                   end the run here
 #include <filesystem>
 #include <functional>
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "platform/core/engine.h"
 
 namespace tagalong {
@@ -33,7 +39,8 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Stick, Wait, Frames, Until, Settle, Text, Shown, Pref, SetPref, Clip, Screen, Screenshot, Quit };
+  enum class Kind { Press, Stick, Autopilot, Wait, Frames, Until, Settle, Text, Shown, Pref, SetPref, Clip, Screen,
+                    Screenshot, Quit, AdWatch, AdClose };
   Kind kind;
   int line = 0;
   std::string target;  // name, path, key or file
@@ -41,9 +48,11 @@ struct ScriptCommand {
   double seconds = 0.0;
   long frames = 0;  // or the value setpref stores
   bool asFloat = false;
+  bool on = false;  // autopilot
 };
 
-// Parses a script; throws ScriptError ("FILE:LINE: ...") on the first bad line.
+// Parses a script (a leading byte-order mark is skipped); throws ScriptError ("FILE:LINE: ...") on
+// the first bad line. LoadScript refuses a directory or a file larger than kMaxInputFileBytes.
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName = "script");
 std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file);
 
@@ -52,7 +61,8 @@ std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file);
 class ScriptRunner {
  public:
   struct Host {
-    std::ostream* out = nullptr;
+    std::ostream* out = nullptr;  // what the commands print
+    std::ostream* err = nullptr;  // why a command failed
     // Saves a screenshot of the last frame drawn; null without a window.
     std::function<bool(const std::string& file, std::string* error)> screenshot;
   };
@@ -60,11 +70,14 @@ class ScriptRunner {
   ScriptRunner(std::vector<ScriptCommand> commands, Host host);
 
   // Runs every command that takes no time, up to one that needs frames to run; false when done.
-  // A failed command prints "line N: ..." and ends the script with failed() set.
+  // A failed command prints "line N: ..." on err and ends the script with failed() set.
   bool Advance(tg::Engine& engine);
   bool failed() const { return failed_; }
 
  private:
+  bool RunCommands(tg::Engine& engine);
+  // Sets the joystick for the coming frame: the held stick, or the autopilot's.
+  void Hold(tg::Engine& engine);
   bool Fail(const ScriptCommand& c, const std::string& message);
   bool RunInstant(tg::Engine& engine, const ScriptCommand& c);
 
@@ -77,6 +90,8 @@ class ScriptRunner {
   double waitUntilTime_ = 0.0;
   uint64_t waitUntilFrame_ = 0;
   tg::Vec2 stick_{0.0f, 0.0f};
+  bool autopilotOn_ = false;
+  Autopilot autopilot_;
 };
 
 }  // namespace tagalong

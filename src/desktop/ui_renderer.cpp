@@ -36,7 +36,10 @@ Vec4 Greyed(Vec4 c) {
 
 // Appends one quad; corners in window pixels in the order bottom-left, bottom-right, top-right, top-left.
 void PushQuad(UiBatch& out, const Vec2 pos[4], const Vec2 uv[4], Vec4 color, UiShape shape, Vec2 half, float param,
-              Vec4 outline = Vec4(0.0f)) {
+              Vec4 outline = Vec4(0.0f), const std::shared_ptr<const Picture>& picture = nullptr) {
+  const auto first = static_cast<uint32_t>(out.indices.size());
+  if (out.runs.empty() || out.runs.back().picture != picture) out.runs.push_back({first, 0, picture});
+  out.runs.back().indexCount += 6;
   const auto base = static_cast<uint32_t>(out.vertices.size());
   for (int k = 0; k < 4; ++k) {
     UiVertex v{};
@@ -87,6 +90,15 @@ void AddImage(UiBatch& out, const Image& image, const UiNode& node, const NodeLo
 
   // Filled from the left: the quad stops early, the shape keeps its full size.
   const float right = r.min.x + r.size().x * fill;
+  if (image.picture && image.picture->width > 0 && image.picture->height > 0) {
+    // Rows top first: v runs down the picture.
+    const Vec2 layoutCorners[4] = {r.min, {right, r.min.y}, {right, r.max.y}, {r.min.x, r.max.y}};
+    const Vec2 uv[4] = {{0.0f, 1.0f}, {fill, 1.0f}, {fill, 0.0f}, {0.0f, 0.0f}};
+    Vec2 pos[4];
+    for (int k = 0; k < 4; ++k) pos[k] = s.ToWindow(look.toCanvas.Apply(layoutCorners[k]));
+    PushQuad(out, pos, uv, color, UiShape::Picture, half, 0.0f, Vec4(0.0f), image.picture);
+    return;
+  }
   const Vec2 layoutCorners[4] = {r.min, {right, r.min.y}, {right, r.max.y}, {r.min.x, r.max.y}};
   Vec2 pos[4], uv[4];
   const Vec2 centre = r.center();
@@ -111,7 +123,7 @@ void AddText(UiBatch& out, FontAtlas& font, const Text& text, const UiNode& node
   if (look.disabled) outline.w *= kDisabledTextAlpha;
   // The rim is a fixed share of the letter size, within the distance field's reach.
   const float rim = outline.w > 0.0f ? kOutlineEm * FontAtlas::kBakeSize * FontAtlas::kFieldPerTexel : 0.0f;
-  const TextLayout layout = font.Layout(text.text, text.fontSize, text.align, node.rect);
+  const TextLayout& layout = font.CachedLayout(text.text, text.fontSize, text.align, node.rect);
   for (const PlacedGlyph& g : layout.glyphs) {
     const Vec2 corners[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
     const Vec2 uv[4] = {{g.uvMin.x, g.uvMax.y}, g.uvMax, {g.uvMax.x, g.uvMin.y}, g.uvMin};
@@ -197,7 +209,7 @@ void main() {
 // from the shape's centre, so edges stay smooth at any size and rotation.
 constexpr const char* kFragmentBody = R"(
 uniform sampler2D u_atlas;
-uniform sampler2D u_pictures;
+uniform sampler2D u_picture;  // the baked pictures' atlas, or the one picture of this draw
 uniform float u_atlasSize;
 uniform float u_fieldPerTexel;  // how much the distance field changes over one atlas texel
 in vec2 v_uv;
@@ -214,7 +226,7 @@ void main() {
   vec2 halfSize = v_shape.yz;
   float alpha;
   if (kind > 4.5) {
-    o_color = texture(u_pictures, v_uv) * v_color;
+    o_color = texture(u_picture, v_uv) * v_color;
     return;
   }
   if (kind < 0.5) {
@@ -284,10 +296,47 @@ struct UiRenderer::Impl {
   bool atlasUploaded = false;
   std::string error;
   UiBatch batch;
+  // Textures of the pictures drawn last frame; one not drawn in a frame is let go.
+  struct PictureTexture {
+    std::shared_ptr<const Picture> picture;
+    GLuint texture = 0;
+    bool used = false;
+  };
+  std::vector<PictureTexture> pictureTextures;
 
   void Build();
   void UploadAtlas();
+  GLuint TextureFor(const std::shared_ptr<const Picture>& picture);
+  void DropUnusedPictures();
 };
+
+GLuint UiRenderer::Impl::TextureFor(const std::shared_ptr<const Picture>& picture) {
+  for (PictureTexture& p : pictureTextures)
+    if (p.picture == picture) {
+      p.used = true;
+      return p.texture;
+    }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               picture->rgba.data());
+  pictureTextures.push_back({picture, texture, true});
+  return texture;
+}
+
+void UiRenderer::Impl::DropUnusedPictures() {
+  for (PictureTexture& p : pictureTextures) {
+    if (!p.used) glDeleteTextures(1, &p.texture);
+  }
+  std::erase_if(pictureTextures, [](const PictureTexture& p) { return !p.used; });
+  for (PictureTexture& p : pictureTextures) p.used = false;
+}
 
 void UiRenderer::Impl::Build() {
   const bool es = !epoxy_is_desktop_gl();
@@ -322,7 +371,7 @@ void UiRenderer::Impl::Build() {
   viewportLocation = glGetUniformLocation(program, "u_viewport");
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "u_atlas"), 0);
-  glUniform1i(glGetUniformLocation(program, "u_pictures"), 1);
+  glUniform1i(glGetUniformLocation(program, "u_picture"), 1);
   glUniform1f(glGetUniformLocation(program, "u_atlasSize"), static_cast<float>(FontAtlas::kAtlasSize));
   glUniform1f(glGetUniformLocation(program, "u_fieldPerTexel"), FontAtlas::kFieldPerTexel);
 
@@ -380,6 +429,7 @@ UiRenderer::UiRenderer(FontAtlas* font) : impl_(std::make_unique<Impl>()) {
 UiRenderer::~UiRenderer() {
   if (impl_->program) glDeleteProgram(impl_->program);
   if (impl_->texture) glDeleteTextures(1, &impl_->texture);
+  for (const auto& p : impl_->pictureTextures) glDeleteTextures(1, &p.texture);
   if (impl_->vbo) glDeleteBuffers(1, &impl_->vbo);
   if (impl_->ebo) glDeleteBuffers(1, &impl_->ebo);
   if (impl_->vao) glDeleteVertexArrays(1, &impl_->vao);
@@ -393,7 +443,10 @@ int UiRenderer::Draw(Scene& scene, int width, int height, const UiPointerState& 
   Impl& d = *impl_;
   if (!d.program || width <= 0 || height <= 0) return 0;
   BuildUiBatch(scene, {static_cast<float>(width), static_cast<float>(height)}, d.font, pointer, d.batch, d.pictures);
-  if (d.batch.indices.empty()) return 0;
+  if (d.batch.indices.empty()) {
+    d.DropUnusedPictures();
+    return 0;
+  }
   d.UploadAtlas();  // after the batch: laying out the texts bakes their glyphs
 
   // Whatever the 3D pass left set, the UI needs its own state.
@@ -410,8 +463,10 @@ int UiRenderer::Draw(Scene& scene, int width, int height, const UiPointerState& 
 
   glUseProgram(d.program);
   glUniform2f(d.viewportLocation, static_cast<float>(width), static_cast<float>(height));
+  // Unit 1: the baked pictures' atlas, unless a run brings a picture of its own.
+  const GLuint bakedPictures = d.pictures ? d.pictures->texture() : d.texture;
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, d.pictures ? d.pictures->texture() : d.texture);
+  glBindTexture(GL_TEXTURE_2D, bakedPictures);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.texture);
   glBindVertexArray(d.vao);
@@ -420,10 +475,24 @@ int UiRenderer::Draw(Scene& scene, int width, int height, const UiPointerState& 
                d.batch.vertices.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.batch.indices.size() * sizeof(uint32_t)),
                d.batch.indices.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.batch.indices.size()), GL_UNSIGNED_INT, nullptr);
+  int calls = 0;
+  GLuint boundPicture = bakedPictures;
+  for (const UiBatchRun& run : d.batch.runs) {
+    const GLuint picture = run.picture ? d.TextureFor(run.picture) : bakedPictures;
+    if (picture != boundPicture) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, picture);
+      glActiveTexture(GL_TEXTURE0);
+      boundPicture = picture;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(run.firstIndex) * sizeof(uint32_t)));
+    ++calls;
+  }
+  d.DropUnusedPictures();
   glBindVertexArray(0);
   glDisable(GL_BLEND);
-  return 1;
+  return calls;
 }
 
 }  // namespace tg

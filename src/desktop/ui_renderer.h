@@ -1,6 +1,7 @@
 #pragma once
 // Draws the scene's canvases over the 3D frame: every shown image and text, in hierarchy order, in one
-// vertex batch (one draw call while everything fits one atlas). OpenGL 3.3 core or GLES 3.0.
+// vertex batch (one draw call while everything fits one atlas, one more per stretch of a picture, such
+// as an ad's creative). OpenGL 3.3 core or GLES 3.0.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/ui/ui.h"
 
 namespace tg {
 
@@ -31,10 +33,18 @@ struct UiVertex {
   uint8_t outline[4];  // a text's outline colour
 };
 
+// A stretch of the batch's indices drawn with one texture: the font atlas, or a picture.
+struct UiBatchRun {
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+  std::shared_ptr<const Picture> picture;  // null: the atlas
+};
+
 struct UiBatch {
   std::vector<UiVertex> vertices;
   std::vector<uint32_t> indices;  // two triangles per quad
-  void Clear() { vertices.clear(), indices.clear(); }
+  std::vector<UiBatchRun> runs;   // in drawing order, covering every index
+  void Clear() { vertices.clear(), indices.clear(), runs.clear(); }
 };
 
 // How the pointer is acting on the UI, for the pressed look.

@@ -114,7 +114,7 @@ class ButtonsScripts : public tg::Behaviour {
   int32_t lucky = 0;
 
   // Encounters.
-  int32_t ForActivateKreshBonus = 0;
+  int32_t ForActivateKreshBonus = 0;  // followers met this game while Kresh1 is owned
 
   // Ad slots.
   std::shared_ptr<tg::InterstitialAd> interstitial;
@@ -131,8 +131,26 @@ class ButtonsScripts : public tg::Behaviour {
   // Ad slots.
   void RequestInterstitialAd();
   void RequestRewardedAd();
+  // Reward buttons: set the reward code, then show the rewarded ad.
+  void GetMoneyBonus();
+  void LuckyWheel();
+  void Multiply();
+  // Ad events, on the main thread. Only the earned reward and a closed interstitial do anything.
+  void HandleRewardedAdLoaded(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleRewardedAdFailedToLoad(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleRewardedAdOpening(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleRewardedAdFailedToShow(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleUserEarnedReward(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleRewardedAdClosed(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleOnAdLoaded(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleOnAdFailedToLoad(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleOnAdOpened(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleOnAdClosed(tg::AdObject& sender, const tg::AdEventArgs& args);
+  void HandleOnAdLeavingApplication(tg::AdObject& sender, const tg::AdEventArgs& args);
 
   // Rewards.
+  // Closes the wheel's panels and shows the result with the prize in it.
+  void GetLuckyWheelBonus();
   tg::Routine TryLoadMenuMoneyBonus();
   // The result panel's per-frame displays, once a game has ended.
   void UpdateResultPanel();
@@ -169,6 +187,9 @@ class ButtonsScripts : public tg::Behaviour {
   // Shop screen.
   void UpdateBalance();
 
+  // Encounters: counts a follower met in the collect mode toward the Kresh1 bonus.
+  void Kresh1BonusCounter();
+
   // Purchases. Look operations: status 0 buys, 1 wears, anything else does nothing.
   void TimeBoost();
   void MultiplyBoost();
@@ -201,6 +222,8 @@ class ButtonsScripts : public tg::Behaviour {
   void FollowWithCamera();
   void EndGame();
   void OfferWheel();
+  void SpinWheel();
+  void ShowRewardedAd(int32_t reward);
   void Upgrade(std::string_view costKey, void (*raise)());
   void LookOperation(int32_t look, int32_t status);
   void WearLook(int32_t look);

@@ -51,6 +51,10 @@ const std::vector<ButtonBinding>& ButtonBindings() {
       // The locked mode's cover answers a press with a shake.
       {"Canvas/ModePanel/CautionTape", "Play(CautionTapeShake)", [](C& c) { PlayClip(c, "CautionTapeShake"); }},
       {"Canvas/LosePanel/FinishButton", TAGALONG_OP(SimpleFinish)},
+      {"Canvas/LosePanel/ButtonOfMultiplyBalance", TAGALONG_OP(Multiply)},
+      {"Canvas/LosePanel/Wheel/VideoButtonForWheel", TAGALONG_OP(LuckyWheel)},
+      {"Canvas/GetWinningPanel/TakePrizeButton", TAGALONG_OP(GetLuckyWheelBonus)},
+      {"Canvas/UniversalMenuPanel/Card/MoneyBonusPage/GetMoneyBonusButton", TAGALONG_OP(GetMoneyBonus)},
 
       {"Canvas/MenuPanel/UpgradePanel0", TAGALONG_OP(MultiplyBoost)},
       {"Canvas/MenuPanel/UpgradePanel1", TAGALONG_OP(TimeBoost)},

@@ -94,8 +94,9 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
   ui.Label("EarnedLabel", lose, Rect::Mid({0, 510}, {900, 80}), "Заработано", 52.0f);
   c.EarningsPerGameWithoutMultiply = &ui.Label("EarningsPerGameWithoutMultiply", lose, Rect::Mid({0, 390}, {700, 160}),
                                                "0", 140.0f);
+  // Hidden until a rewarded video is ready: the result panel's per-frame step brings it in.
   tg::Button& triple = ui.ButtonWithLabel("ButtonOfMultiplyBalance", lose, Rect::Mid({0, 200}, {680, 170}),
-                                          "", kAccent, true, 52.0f);
+                                          "", kAccent, false, 52.0f);
   c.ButtonOfMultiplyBalance = &triple.gameObject();
   // The label child reads as "×3 за видео: N".
   ui.Label("Offer", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {-110, 0}, {420, 150}), "×3 за видео:", 48.0f, kInk);

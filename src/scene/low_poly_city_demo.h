@@ -1,6 +1,7 @@
 #pragma once
 #include "app/settings.h"
 #include "platform/core/scene.h"
+#include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/physics_world.h"
 
@@ -11,8 +12,9 @@ class ButtonsScripts;
 // The camera's vertical field of view, degrees.
 inline constexpr float kFieldOfView = 65.0f;
 
-// The engine modules the city runs on: its collision world and its navigation. Whoever owns the
-// engine keeps them while the scene runs, and ends the scene (Engine::Shutdown) before they go.
+// The engine modules the city runs on: its collision world, its navigation mesh and the crowd of
+// agents walking it. Whoever owns the engine keeps them while the scene runs, and ends the scene
+// (Engine::Shutdown) before they go.
 struct CityModules {
   explicit CityModules(tg::Engine& engine);
   ~CityModules();
@@ -22,6 +24,7 @@ struct CityModules {
   tg::Engine& engine;
   tg::PhysicsWorld physics;
   tg::NavWorld nav;
+  tg::NavCrowd crowd;
 };
 
 // Builds the game's one scene into an empty scene.

@@ -1,11 +1,15 @@
 // The automation language: what it accepts, what it refuses, and how a run goes over frames.
 #include "app/script.h"
 
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "app/input_file.h"
 #include "menu/startup_fixture.h"
+#include "platform/core/quote.h"
+#include "support/temp_dir.h"
 
 namespace tagalong {
 namespace {
@@ -27,10 +31,15 @@ TEST(ScriptParse, ReadsEveryCommand) {
       "pref Balance\n"
       "screen\n"
       "screenshot out/menu.png\n"
+      "autopilot on\n"
+      "autopilot off\n"
       "\n"
+      "ad watch 12\n"
+      "ad watch\n"
+      "ad close\n"
       "quit\n");
   using K = ScriptCommand::Kind;
-  ASSERT_EQ(commands.size(), 15u);
+  ASSERT_EQ(commands.size(), 20u);
   EXPECT_EQ(commands[0].kind, K::Press);
   EXPECT_EQ(commands[0].target, "AcceptButton");
   EXPECT_EQ(commands[0].line, 2);
@@ -45,7 +54,14 @@ TEST(ScriptParse, ReadsEveryCommand) {
   EXPECT_TRUE(commands[10].asFloat);
   EXPECT_FALSE(commands[11].asFloat);
   EXPECT_EQ(commands[13].target, "out/menu.png");
-  EXPECT_EQ(commands[14].kind, K::Quit);
+  EXPECT_EQ(commands[14].kind, K::Autopilot);
+  EXPECT_TRUE(commands[14].on);
+  EXPECT_FALSE(commands[15].on);
+  EXPECT_EQ(commands[16].kind, K::AdWatch);
+  EXPECT_EQ(commands[16].seconds, 12.0);
+  EXPECT_EQ(commands[17].seconds, 30.0);
+  EXPECT_EQ(commands[18].kind, K::AdClose);
+  EXPECT_EQ(commands[19].kind, K::Quit);
 }
 
 TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
@@ -66,6 +82,12 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
       {"setpref Balance", "wrong number of arguments to setpref"},
       {"setpref Balance 1.5", "setpref stores a whole number"},
       {"clip", "wrong number of arguments to clip"},
+      {"ad", "wrong number of arguments to ad"},
+      {"ad skip", "ad takes watch [SECONDS] or close"},
+      {"ad close now", "ad takes watch [SECONDS] or close"},
+      {"ad watch soon", "ad needs a number"},
+      {"autopilot", "wrong number of arguments to autopilot"},
+      {"autopilot 1", "autopilot is on or off"},
   };
   for (const auto& c : cases) {
     try {
@@ -79,15 +101,57 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
   }
 }
 
+TEST(ScriptParse, SkipsAByteOrderMark) {
+  const auto commands = ParseScript("\xEF\xBB\xBFsettle\nquit\n");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Settle);
+}
+
+TEST(ScriptParse, QuotesHostileLinesOnOneShortLine) {
+  using namespace std::string_literals;
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"jump\x1b[2J", "unknown command \"jump\\x1b[2J\""},
+      {"cut\0here"s, "unknown command \"cut\\x00here\""},
+      {"wait \xff\xfe", "got \"\\xff\\xfe\""},
+      {std::string(500'000, 'z'), "(500000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseScript(c.line + "\n", "demo.script");
+      ADD_FAILURE() << tg::Quoted(c.line) << " was accepted";
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+      EXPECT_LT(what.size(), 300u);
+    }
+  }
+}
+
+TEST(ScriptLoad, RefusesADirectoryAndAnOversizeFile) {
+  tg::testing::TempDir dir;
+  EXPECT_THROW(LoadScript(dir.path()), ScriptError);
+  std::ofstream(dir / "big.script") << std::string(kMaxInputFileBytes + 1, '#');
+  try {
+    LoadScript(dir / "big.script");
+    ADD_FAILURE() << "an oversize script was read";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("is larger than 1 MiB"), std::string::npos) << e.what();
+  }
+}
+
 class ScriptRun : public testing::SceneFixture {
  protected:
   // Runs the script to its end, one frame between calls, like the game's loop.
   bool Run(const std::string& text, int maxFrames = 20000) {
-    ScriptRunner runner(ParseScript(text), {&out, nullptr});
+    ScriptRunner runner(ParseScript(text), {&out, &err, nullptr});
     for (int i = 0; i < maxFrames && runner.Advance(*engine); ++i) engine->RunFrame(testing::kDt);
     return !runner.failed();
   }
   std::ostringstream out;
+  std::ostringstream err;
 };
 
 TEST_F(ScriptRun, DrivesStartUpAndPrintsWhatItIsAsked) {
@@ -118,9 +182,8 @@ TEST_F(ScriptRun, StoresProgressAndPlaysNamedClips) {
             "pref Balance = 30000\n"
             "clip Kresh2Bonus\n"
             "shown Kresh2BonusPanel = yes\n");
-  out.str("");
   EXPECT_FALSE(Run("clip NoSuchClip\n"));
-  EXPECT_EQ(out.str(), "line 1: no clip \"NoSuchClip\"\n");
+  EXPECT_EQ(err.str(), "line 1: no clip \"NoSuchClip\"\n");
 }
 
 TEST_F(ScriptRun, WaitsRunGameTimeAndFramesExactly) {
@@ -137,10 +200,11 @@ TEST_F(ScriptRun, WaitsRunGameTimeAndFramesExactly) {
 TEST_F(ScriptRun, AFailedStepEndsTheRunAndSaysWhy) {
   engine->scenes().Load(kCityScene);
   EXPECT_FALSE(Run("settle\npress NoSuchButton\nshown GDPRPanel\n"));
-  EXPECT_EQ(out.str(), "line 2: no shown, enabled button \"NoSuchButton\"\n");
-  out.str("");
+  EXPECT_EQ(err.str(), "line 2: no shown, enabled button \"NoSuchButton\"\n");
+  EXPECT_EQ(out.str(), "");
+  err.str("");
   EXPECT_FALSE(Run("until LosePanel 0.5\n"));
-  EXPECT_NE(out.str().find("line 1: \"LosePanel\" was not shown within"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("line 1: \"LosePanel\" was not shown within"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -170,21 +170,12 @@ TEST_F(Startup, PrizeBadgesShowPendingPrizesOnly) {
   EXPECT_EQ(controller().AmountOfAdditionalTimeBonus->text, "+15");
 }
 
-class FakeRewardedAd : public tg::RewardedAd {
- public:
-  bool loaded = false;
-  bool IsLoaded() const override { return loaded; }
-  void Show() override {}
-};
-
 TEST_F(Startup, MoneyBonusDueWithVideoReadyShowsItsAmount) {
   ButtonsScripts::GameNumberForMenuMoneyBonus = 2;
   SafePrefs::SetInt(keys::MoneyBonusFirst, 31);
   SafePrefs::SetInt(keys::MoneyBonusSecond, 40);
+  ads.loadInstantly = true;  // a video already at hand when the menu lays out the offer
   LoadWithConsent();
-  auto ad = std::make_shared<FakeRewardedAd>();
-  ad->loaded = true;
-  controller().rewardedAd = ad;
   Respond();
 
   ButtonsScripts& c = controller();
@@ -200,9 +191,9 @@ TEST_F(Startup, MoneyBonusDueWithoutVideoChecksAgainAfterFiveSeconds) {
   SafePrefs::SetInt(keys::MoneyBonusFirst, 10);
   SafePrefs::SetInt(keys::MoneyBonusSecond, 20);
   LoadWithConsent();
-  auto ad = std::make_shared<FakeRewardedAd>();
-  controller().rewardedAd = ad;
   Respond();
+  auto ad = ads.lastRewarded();
+  ASSERT_NE(ad, nullptr);
 
   ButtonsScripts& c = controller();
   EXPECT_EQ(ButtonsScripts::GameNumberForMenuMoneyBonus, 0);

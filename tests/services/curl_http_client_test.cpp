@@ -1,5 +1,6 @@
 #include "platform/services/curl_http_client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -114,27 +115,31 @@ TEST(CurlHttpClient, FollowsHttpRedirectsButNotToOtherSchemesNorForever) {
   EXPECT_EQ(loop.requestCount(), 6) << "the first request and five redirects";
 }
 
-TEST(CurlHttpClient, BodiesOverOneMebibyteAreRefused) {
+// An answer is an answer however long: the connectivity check counts it. Memory stays bounded by
+// cutting the body at the limit, and the transfer ends there instead of reading the rest.
+TEST(CurlHttpClient, BodiesOverTheLimitAreCutNotRefused) {
   const size_t limit = size_t{1} << 20;
   struct Case {
     const char* name;
     size_t size;
     bool sendLength;
-    bool accepted;
+    int status;
   };
   const Case cases[] = {
-      {"exactly the limit", limit, true, true},
-      {"one byte over, announced", limit + 1, true, false},
-      {"one byte over, not announced", limit + 1, false, false},
+      {"exactly the limit", limit, true, 200},
+      {"one byte over, announced", limit + 1, true, 200},
+      {"one byte over, not announced", limit + 1, false, 200},
+      {"far over, with an error status", 8 * limit, true, 503},
   };
   CurlHttpClient http;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoopbackHttpServer server({200, std::string(c.size, 'b'), {}, c.sendLength});
+    LoopbackHttpServer server({c.status, std::string(c.size, 'b'), {}, c.sendLength});
     auto r = http.Get(server.url());
     ASSERT_TRUE(PollUntilDone(http, *r));
-    EXPECT_EQ(r->isNetworkError(), !c.accepted);
-    EXPECT_EQ(r->body().size(), c.accepted ? c.size : 0u);
+    EXPECT_FALSE(r->isNetworkError());
+    EXPECT_EQ(r->responseCode(), c.status);
+    EXPECT_EQ(r->body().size(), std::min(c.size, limit));
   }
 }
 
@@ -190,6 +195,35 @@ TEST(CurlHttpClient, ServerThatStopsSendingIsEventuallyANetworkError) {
   ASSERT_TRUE(PollUntilDone(http, *r));
   EXPECT_TRUE(r->isNetworkError());
   EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST(CurlHttpClient, ServerThatTricklesMissesTheOverallDeadline) {
+  // A byte every 200 ms never stalls the transfer, and the reply would take over a minute whole.
+  HttpReply reply;
+  reply.body = std::string(400, 't');
+  reply.trickle = 200ms;
+  LoopbackHttpServer server(reply);
+  CurlHttpClient::Limits limits;
+  limits.totalSeconds = 2;
+  CurlHttpClient http(limits);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = http.Get(server.url());
+  ASSERT_TRUE(PollUntilDone(http, *r));
+  EXPECT_TRUE(r->isNetworkError());
+  EXPECT_TRUE(r->body().empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(CurlHttpClient, TricklingReplyWithinTheDeadlineArrivesWhole) {
+  HttpReply reply;
+  reply.body = "slow";
+  reply.trickle = 100ms;
+  LoopbackHttpServer server(reply);
+  CurlHttpClient http;
+  auto r = http.Get(server.url());
+  ASSERT_TRUE(PollUntilDone(http, *r));
+  EXPECT_FALSE(r->isNetworkError());
+  EXPECT_EQ(r->body(), "slow");
 }
 
 }  // namespace

@@ -66,9 +66,14 @@ struct LoopbackHttpServer::Connection {
   int fd = -1;
   Phase phase = Phase::Reading;
   std::string in;
+  std::string target;
   std::string out;
   size_t sent = 0;
+  Clock::duration trickle{0};
+  Clock::time_point nextSend = Clock::now();
   Clock::time_point lastProgress = Clock::now();
+
+  bool wantsToWrite(Clock::time_point now) const { return phase == Phase::Writing && now >= nextSend; }
 };
 
 LoopbackHttpServer::LoopbackHttpServer() : LoopbackHttpServer(HttpReply{}) {}
@@ -111,6 +116,11 @@ void LoopbackHttpServer::SetReply(HttpReply reply) {
   reply_ = std::move(reply);
 }
 
+void LoopbackHttpServer::SetReply(std::string path, HttpReply reply) {
+  std::lock_guard lock(mutex_);
+  routes_[std::move(path)] = std::move(reply);
+}
+
 void LoopbackHttpServer::Hold(bool hold) {
   {
     std::lock_guard lock(mutex_);
@@ -135,13 +145,16 @@ bool LoopbackHttpServer::WaitForRequests(int count, std::chrono::milliseconds ti
   return received_.wait_for(lock, timeout, [&] { return static_cast<int>(targets_.size()) >= count; });
 }
 
-std::string LoopbackHttpServer::ReplyText() {
+std::string LoopbackHttpServer::ReplyText(const std::string& target, Clock::duration& trickle) {
   std::lock_guard lock(mutex_);
-  std::string text = "HTTP/1.1 " + std::to_string(reply_.status) + " " + Reason(reply_.status) + "\r\n";
-  if (reply_.sendLength) text += "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n";
-  for (const auto& [name, value] : reply_.headers) text += name + ": " + value + "\r\n";
+  const auto route = routes_.find(target.substr(0, target.find('?')));
+  const HttpReply& reply = route == routes_.end() ? reply_ : route->second;
+  trickle = reply.trickle;
+  std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+  if (reply.sendLength) text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  for (const auto& [name, value] : reply.headers) text += name + ": " + value + "\r\n";
   text += "Connection: close\r\n\r\n";
-  text += reply_.body;
+  text += reply.body;
   return text;
 }
 
@@ -156,7 +169,7 @@ void LoopbackHttpServer::Serve() {
     }
     for (Connection& c : connections_) {
       if (c.phase == Connection::Phase::Held && !hold) {
-        c.out = ReplyText();
+        c.out = ReplyText(c.target, c.trickle);
         c.phase = Connection::Phase::Writing;
         c.lastProgress = Clock::now();
       }
@@ -165,8 +178,12 @@ void LoopbackHttpServer::Serve() {
     fds.clear();
     fds.push_back({wakeRead_, POLLIN, 0});
     fds.push_back({connections_.size() < kMaxConnections ? listenFd_ : -1, POLLIN, 0});
-    for (const Connection& c : connections_)
-      fds.push_back({c.fd, static_cast<short>(c.phase == Connection::Phase::Writing ? POLLOUT : POLLIN), 0});
+    const auto before = Clock::now();
+    for (const Connection& c : connections_) {
+      // A trickling reply waits for its next byte without asking to write.
+      const short events = c.phase == Connection::Phase::Writing ? (c.wantsToWrite(before) ? POLLOUT : 0) : POLLIN;
+      fds.push_back({c.fd, events, 0});
+    }
     if (::poll(fds.data(), fds.size(), kPollMillis) < 0 && errno != EINTR) return;
 
     if (fds[0].revents) {
@@ -204,10 +221,14 @@ void LoopbackHttpServer::AcceptAll() {
 bool LoopbackHttpServer::Step(Connection& c, short revents) {
   if (revents == 0) return true;
   if (c.phase == Connection::Phase::Writing) {
-    const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+    // A trickle sends the head at once, then the body byte by byte.
+    const size_t head = c.out.find("\r\n\r\n") + 4;
+    const size_t end = c.trickle == Clock::duration::zero() ? c.out.size() : c.sent < head ? head : c.sent + 1;
+    const ssize_t n = ::send(c.fd, c.out.data() + c.sent, end - c.sent, MSG_NOSIGNAL);
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     c.sent += static_cast<size_t>(n);
     c.lastProgress = Clock::now();
+    if (c.sent >= head) c.nextSend = c.lastProgress + c.trickle;
     if (c.sent < c.out.size()) return true;
     ::shutdown(c.fd, SHUT_WR);
     return false;
@@ -225,6 +246,7 @@ bool LoopbackHttpServer::Step(Connection& c, short revents) {
   const size_t start = c.in.find(' ');
   const size_t end = start == std::string::npos ? start : c.in.find(' ', start + 1);
   const std::string target = end == std::string::npos ? std::string() : c.in.substr(start + 1, end - start - 1);
+  c.target = target;
   bool hold = false;
   {
     std::lock_guard lock(mutex_);
@@ -235,7 +257,7 @@ bool LoopbackHttpServer::Step(Connection& c, short revents) {
   if (hold) {
     c.phase = Connection::Phase::Held;
   } else {
-    c.out = ReplyText();
+    c.out = ReplyText(target, c.trickle);
     c.phase = Connection::Phase::Writing;
   }
   return true;

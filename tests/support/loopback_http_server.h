@@ -1,5 +1,6 @@
 #pragma once
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests: every request gets the same configurable reply.
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests: every request gets the same configurable reply, or
+// the one set for its path.
 //
 //   tg::testing::LoopbackHttpServer server(404, "missing");
 //   http.Get(server.url("/ping"));
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,6 +29,8 @@ struct HttpReply {
   std::vector<std::pair<std::string, std::string>> headers;
   // False: no Content-Length, the body ends when the connection closes.
   bool sendLength = true;
+  // Above zero: after the head, the body goes out one byte at a time, this far apart (100 ms at least).
+  std::chrono::milliseconds trickle{0};
 };
 
 class LoopbackHttpServer {
@@ -45,6 +49,8 @@ class LoopbackHttpServer {
 
   // The reply to requests received from now on.
   void SetReply(HttpReply reply);
+  // The reply to requests for this path (the target without its query), over the one above.
+  void SetReply(std::string path, HttpReply reply);
   // While held, requests are received and counted but not answered, like a server gone silent.
   // Releasing answers the waiting ones.
   void Hold(bool hold);
@@ -61,7 +67,8 @@ class LoopbackHttpServer {
   void Serve();
   void AcceptAll();
   bool Step(Connection& c, short revents);
-  std::string ReplyText();
+  // The reply's bytes for this target, and how far apart they go out.
+  std::string ReplyText(const std::string& target, std::chrono::steady_clock::duration& trickle);
 
   int listenFd_ = -1;
   int wakeRead_ = -1;
@@ -71,6 +78,7 @@ class LoopbackHttpServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable received_;
   HttpReply reply_;
+  std::map<std::string, HttpReply> routes_;
   bool hold_ = false;
   bool stop_ = false;
   std::vector<std::string> targets_;

@@ -9,6 +9,7 @@
 
 #include "menu/buttons_scripts.h"
 #include "platform/core/engine.h"
+#include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_mesh_cache.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/physics.h"
@@ -62,6 +63,7 @@ class WorldFixture : public ::testing::Test {
   tg::NavWorld nav;  // outlives the engine's scenes
   tg::Engine engine{tg::Services{&storage}, 7};
   tg::PhysicsWorld physics{engine};
+  tg::NavCrowd crowd{engine};
   std::function<void(tg::Scene&)> build;
 };
 

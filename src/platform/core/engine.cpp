@@ -24,6 +24,12 @@ void Engine::AddSystem(FramePhase phase, std::function<void(Engine&)> system) {
   systems_[static_cast<size_t>(phase)].push_back(std::move(system));
 }
 
+void Engine::SetPaused(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  if (services_.audio) services_.audio->SetPaused(paused);
+}
+
 void Engine::Post(std::function<void()> task) {
   std::lock_guard lock(postedMutex_);
   posted_.push_back(std::move(task));
@@ -75,8 +81,10 @@ void Engine::RunBehaviours() {
 
 void Engine::RunFrame(float dt) {
   inFrame_ = true;
-  time_.deltaTime = dt;
-  time_.time += dt;
+  time_.realDeltaTime = dt;
+  time_.realTime += dt;
+  time_.deltaTime = paused_ ? 0.0f : dt;
+  time_.time += time_.deltaTime;
   ++time_.frameCount;
 
   RunSystems(FramePhase::Input);  // 1
@@ -92,8 +100,9 @@ void Engine::RunFrame(float dt) {
   }
 
   if (Scene* s = scene()) {  // 4
-    s->ForEach<ClipPlayer>([&](ClipPlayer& c) { Guard([&] { c.Advance(dt); }); });
-    s->ForEach<Animator>([&](Animator& a) { Guard([&] { a.Advance(dt); }); });
+    const float step = time_.deltaTime;
+    s->ForEach<ClipPlayer>([&](ClipPlayer& c) { Guard([&] { c.Advance(step); }); });
+    s->ForEach<Animator>([&](Animator& a) { Guard([&] { a.Advance(step); }); });
   }
 
   RunSystems(FramePhase::Navigation);  // 5

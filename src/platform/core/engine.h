@@ -66,6 +66,10 @@ class Engine {
     auto it = modules_.find(typeid(T));
     return it == modules_.end() ? nullptr : static_cast<T*>(it->second);
   }
+  // While paused, game time stands still (routines, clips, animators and every behaviour that moves by
+  // deltaTime wait) and the sound is paused; frames, input and real time go on. For full-screen ads.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
   // Thread-safe: runs the task on the main thread at the start of the next frame.
   void Post(std::function<void()> task);
 
@@ -98,6 +102,7 @@ class Engine {
   std::string lastFailure_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
+  bool paused_ = false;
   bool inFrame_ = false;
   bool shutdownPending_ = false;
   bool shutDown_ = false;

@@ -11,8 +11,8 @@
 // its facing) back to its object, so colliders on the object follow it.
 //
 // Values set before the agent has joined (destination, speed, ...) are kept and applied when it
-// joins. Without a NavWorld, a mesh, or room in the crowd the agent never joins: it stays where
-// its object is, remainingDistance() reads 0 and velocity() zero.
+// joins. Without a NavWorld, a mesh, or room in the crowd (NavCrowd) the agent does not join: it
+// stays where its object is and velocity() reads zero. It tries again each navigation phase.
 #include "platform/core/game_object.h"
 
 namespace tg {
@@ -21,10 +21,11 @@ class NavCrowd;
 
 class NavMeshAgent : public Component {
  public:
-  // Top speed in metres per second. At or below zero the agent stands still (the value itself is
-  // kept as set, so code may go on lowering it).
+  // Top speed in metres per second. At or below zero (or NaN) the agent stands still, exactly as
+  // if held by SetVelocity(zero) every frame; the value itself is kept as set, so code may go on
+  // lowering it.
   float speed = 3.5f;
-  // Metres per second squared, toward the velocity the steering wants.
+  // Metres per second squared, toward the velocity the steering wants (below zero: zero).
   float acceleration = 8.0f;
   // Degrees per second the object turns toward its velocity, when updateRotation is on.
   float angularSpeed = 360.0f;
@@ -33,20 +34,31 @@ class NavMeshAgent : public Component {
   float radius = 0.4f;
   float height = 1.8f;
 
-  // Walks to the mesh point nearest to target. False when no mesh point is near it (the agent
-  // keeps its previous destination).
+  // Walks to the mesh point nearest to target (within NavCrowd::kSnapDistance). False when no mesh
+  // point is that near, or there is no mesh (the agent keeps its previous destination). The way is
+  // found at the next navigation phase. Setting the same point again every frame costs only the
+  // snap to the mesh, and a destination that moves a little each frame (a trailed avatar) is
+  // followed without a new search.
   bool SetDestination(const Vec3& target);
   const Vec3& destination() const { return destination_; }
   bool hasDestination() const { return hasDestination_; }
 
-  // Distance along the path still to walk to the destination, as of the last navigation phase.
-  // 0 with no destination or before the agent has joined.
+  // Distance along the path still to walk to the destination (around buildings, not through
+  // them), as of the last navigation phase. 0 with no destination. Until the crowd has a way for
+  // the agent (before it has joined, and between SetDestination and the next navigation phase) it
+  // reads the straight-line distance: SetDestination raises it at once to at least that, so an
+  // arrival is never read for a destination just set. A destination that cannot be reached is
+  // walked to the nearest reachable point, and the distance is to that point.
   float remainingDistance() const { return remainingDistance_; }
 
-  // Velocity as of the last navigation phase.
+  // The velocity the agent moved with in the last navigation phase. Exactly zero while held (or
+  // standing at speed 0) and before it has joined; speeds under 1 cm/s (settling at a
+  // destination) read as zero too.
   const Vec3& velocity() const { return velocity_; }
-  // For this frame's step only: the agent moves with v instead of steering, and a zero v holds it
-  // where it is. Path and destination are kept; the next frame it steers again.
+  // For this frame's step only: the agent moves with v instead of steering (along the mesh, kept
+  // off its borders), and a zero v holds it exactly where it is: its object is not moved, and the
+  // crowd walks around it. Path and destination are kept; the next frame it steers again. A
+  // non-finite v holds it.
   void SetVelocity(const Vec3& v);
 
   // True while the agent is in the crowd.
@@ -59,6 +71,9 @@ class NavMeshAgent : public Component {
 
  private:
   friend class NavCrowd;
+  void LeaveCrowd();
+
+  NavCrowd* crowd_ = nullptr;  // the crowd it is in, or null
   int crowdIndex_ = -1;
   Vec3 destination_{0.0f};
   bool hasDestination_ = false;

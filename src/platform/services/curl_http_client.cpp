@@ -35,6 +35,8 @@ class CurlHttpClient::Transfer final : public HttpRequest {
 
   void Complete(CURLcode result, long code) {
     done_ = true;
+    // Cut at the limit: the answer came, only its tail was left unread.
+    if (result == CURLE_WRITE_ERROR && cut_) result = CURLE_OK;
     networkError_ = result != CURLE_OK;
     code_ = networkError_ ? 0 : code;
     if (networkError_) std::string().swap(body_);  // a partial body means nothing
@@ -43,10 +45,15 @@ class CurlHttpClient::Transfer final : public HttpRequest {
   static size_t Write(char* data, size_t size, size_t count, void* self) {
     auto& t = *static_cast<Transfer*>(self);
     const size_t bytes = size * count;
-    // Returning less than given aborts the transfer with CURLE_WRITE_ERROR.
-    if (bytes > t.maxBody_ - t.body_.size()) return 0;
-    t.body_.append(data, bytes);
-    return bytes;
+    const size_t room = t.maxBody_ - t.body_.size();
+    if (bytes <= room) {
+      t.body_.append(data, bytes);
+      return bytes;
+    }
+    // Keeps what fits and ends the transfer (returning less than given aborts it with CURLE_WRITE_ERROR).
+    t.body_.append(data, room);
+    t.cut_ = true;
+    return 0;
   }
 
   Impl* owner_;  // null once the client is gone
@@ -58,6 +65,7 @@ class CurlHttpClient::Transfer final : public HttpRequest {
   long code_ = 0;
   bool done_ = false;
   bool networkError_ = false;
+  bool cut_ = false;  // the body reached the limit
 };
 
 struct CurlHttpClient::Impl {
@@ -102,8 +110,7 @@ struct CurlHttpClient::Impl {
     ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds) == CURLE_OK;
-    // Refuses an announced oversize body before it arrives; Write catches the rest.
-    ok = ok && curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT, limits.totalSeconds) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::Write) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_PRIVATE, &t) == CURLE_OK;
@@ -130,7 +137,7 @@ struct CurlHttpClient::Impl {
       char* priv = nullptr;
       curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
       long code = 0;
-      if (result == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
       auto* t = reinterpret_cast<Transfer*>(priv);
       Detach(*t);
       t->Complete(result, code);

@@ -1,6 +1,9 @@
 #pragma once
 // User-interface elements as data: the desktop draws them and turns clicks and touches into presses.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/anim/clip_player.h"
 #include "platform/core/game_object.h"
@@ -32,9 +35,18 @@ class Text : public Component {
   enum class Align { Left, Center, Right } align = Align::Center;
 };
 
+// Decoded pixels an image can show: 8-bit RGBA, rows top first. Shared, never changed once made.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
 class Image : public Component {
  public:
   std::string sprite;  // the look, named; the renderer draws it
+  // When set, drawn instead of the sprite, tinted by color.
+  std::shared_ptr<const Picture> picture;
   Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
   void SetFillAmount(float f);
   float fillAmount() const { return fillAmount_; }

@@ -1,0 +1,416 @@
+#include "platform/nav/nav_crowd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_mesh_internal.h"
+#include "platform/nav/nav_world.h"
+
+namespace tg {
+namespace {
+
+// Radius the crowd's neighbour grid and placement searches are sized for; larger agents still work.
+constexpr float kMaxAgentRadius = 0.5f;
+// The proximity grid names agents with 16-bit ids, four grid items per agent.
+constexpr int kMaxCapacity = 16000;
+// Search nodes for a new way: enough to cross the city.
+constexpr int kSearchNodes = 4096;
+// One less than the corridor Detour gives every agent (256 polygons): a longer way is walked in
+// parts, the crowd searching on as its end comes near.
+constexpr int kMaxPathPolys = 255;
+// Turning points of the rest of a way beyond the corners the crowd steers by.
+constexpr int kMaxTailCorners = 256;
+// A destination that drifts this far from where its way was searched gets a fresh search: sliding
+// the end of a corridor along keeps it walkable, not shortest.
+constexpr float kRetargetDrift = 4.0f;
+// Beyond this drift of the destination the cached rest of the way is searched again.
+constexpr float kTailRefresh = 1.0f;
+// Settling at a destination, a crowd agent creeps ever slower and never quite stops.
+constexpr float kStillSpeed = 0.01f;
+
+// Keeps followers apart by about a body width more than their radii; higher makes them jostle
+// in narrow streets.
+constexpr float kSeparationWeight = 4.0f;
+constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                       DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// Steering without the look at others: an agent held or driven by a set velocity.
+constexpr unsigned char kHeldFlags = kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
+
+// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality. On the
+// city's crowd one refinement less saves a fifth of the step but lets trailing agents lag; the
+// finer levels cost half as much again for little closer trailing.
+dtObstacleAvoidanceParams AvoidanceParams() {
+  dtObstacleAvoidanceParams p{};
+  p.velBias = 0.5f;
+  p.weightDesVel = 2.0f;
+  p.weightCurVel = 0.75f;
+  p.weightSide = 0.75f;
+  p.weightToi = 2.5f;
+  p.horizTime = 2.5f;
+  p.gridSize = 33;
+  p.adaptiveDivs = 5;
+  p.adaptiveRings = 2;
+  p.adaptiveDepth = 2;
+  return p;
+}
+
+struct CrowdDeleter {
+  void operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
+};
+using CrowdPtr = std::unique_ptr<dtCrowd, CrowdDeleter>;
+
+float NonNegative(float v) { return v > 0.0f ? v : 0.0f; }  // NaN too
+float Positive(float v, float fallback) { return v > 0.0f && std::isfinite(v) ? v : fallback; }
+
+float Distance(const float* a, const float* b) { return std::sqrt(dtVdistSqr(a, b)); }
+
+float WrapAngle(float a) {
+  constexpr float kPi = 3.14159265f;
+  while (a > kPi) a -= 2.0f * kPi;
+  while (a < -kPi) a += 2.0f * kPi;
+  return a;
+}
+
+// The rest of a way beyond the crowd's corners, kept between steps: it only changes when the
+// agent passes a corner or its destination moves.
+struct Tail {
+  bool valid = false;
+  Vec3 from{0.0f};     // the last corner the crowd steers by
+  Vec3 target{0.0f};   // the corridor's end it was measured to
+  Vec3 beforeTarget{0.0f};  // the turning point just before that end
+  float length = 0.0f;
+};
+
+}  // namespace
+
+struct NavCrowd::Impl {
+  struct Slot {
+    NavMeshAgent* agent = nullptr;
+    bool overridden = false;  // held or driven by a set velocity this step
+    Vec3 overrideVelocity{0.0f};
+    float startPos[3] = {0.0f, 0.0f, 0.0f};
+    float drift = 0.0f;  // how far the destination slid since its way was searched
+    Tail tail;
+  };
+
+  Impl(NavCrowd& o, Engine& e, int cap) : owner(o), engine(e), capacity(std::clamp(cap, 1, kMaxCapacity)) {}
+
+  void SyncMesh();
+  void DropAll();
+  void Prepare(NavMeshAgent& agent);
+  bool Join(NavMeshAgent& agent);
+  void Leave(NavMeshAgent& agent);
+  void ApplyDestination(NavMeshAgent& agent, Slot& slot, dtCrowdAgent& ag, int index);
+  void Search(Slot& slot, dtCrowdAgent& ag, int index, dtPolyRef ref, const float* target);
+  void Finish(Slot& slot, dtCrowdAgent& ag, float dt);
+  float Remaining(Slot& slot, const dtCrowdAgent& ag, const NavMeshAgent& agent);
+  float TailLength(Tail& tail, const dtCrowdAgent& ag, int lastCorner);
+  dtCrowdAgentParams Params(const NavMeshAgent& agent) const;
+  const dtQueryFilter& filter() const { return *crowd->getFilter(0); }
+
+  NavCrowd& owner;
+  Engine& engine;
+  const int capacity;
+  std::shared_ptr<const NavMesh> mesh;
+  CrowdPtr crowd;
+  DetourQueryPtr query;  // the crowd's own searches, apart from the mesh's
+  std::vector<Slot> slots;
+  int count = 0;
+  std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPathPolys);
+  std::vector<float> corners = std::vector<float>(static_cast<size_t>(kMaxTailCorners) * 3);
+  std::shared_ptr<NavCrowd*> handle;
+};
+
+void NavCrowd::Impl::DropAll() {
+  for (Slot& s : slots) {
+    if (!s.agent) continue;
+    NavMeshAgent& a = *s.agent;
+    a.crowd_ = nullptr;
+    a.crowdIndex_ = -1;
+    a.velocity_ = Vec3(0.0f);
+    if (a.hasDestination_) a.destinationChanged_ = true;
+    s = Slot{};
+  }
+  count = 0;
+}
+
+void NavCrowd::Impl::SyncMesh() {
+  const NavWorld* world = engine.module<NavWorld>();
+  const NavMesh* now = world ? world->mesh() : nullptr;
+  if (now == mesh.get()) return;
+  DropAll();
+  crowd.reset();
+  query.reset();
+  mesh = world ? world->sharedMesh() : nullptr;
+  if (!mesh || mesh->empty()) return;
+  dtNavMesh* detour = NavMeshAccess::Mesh(*mesh);
+  CrowdPtr c(dtAllocCrowd());
+  DetourQueryPtr q(dtAllocNavMeshQuery());
+  if (!c || !q || !c->init(capacity, kMaxAgentRadius, detour) || dtStatusFailed(q->init(detour, kSearchNodes)))
+    return;
+  const dtObstacleAvoidanceParams avoidance = AvoidanceParams();
+  c->setObstacleAvoidanceParams(0, &avoidance);
+  *c->getEditableFilter(0) = NavMeshAccess::Filter(*mesh);
+  crowd = std::move(c);
+  query = std::move(q);
+  slots.assign(static_cast<size_t>(capacity), Slot{});
+}
+
+dtCrowdAgentParams NavCrowd::Impl::Params(const NavMeshAgent& a) const {
+  dtCrowdAgentParams p{};
+  p.radius = Positive(a.radius, 0.4f);
+  p.height = Positive(a.height, 1.8f);
+  p.maxAcceleration = NonNegative(a.acceleration);
+  p.maxSpeed = NonNegative(a.speed);
+  // Neighbours and walls within a dozen radii are looked at (about 5 m for a pedestrian).
+  p.collisionQueryRange = p.radius * 5.0f;
+  p.pathOptimizationRange = p.radius * 30.0f;
+  p.separationWeight = kSeparationWeight;
+  p.updateFlags = kUpdateFlags;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+  return p;
+}
+
+bool NavCrowd::Impl::Join(NavMeshAgent& a) {
+  if (!crowd || count >= capacity) return false;
+  NavHit hit;
+  if (!mesh->SamplePosition(a.transform().position(), kSnapDistance, hit)) return false;
+  const dtCrowdAgentParams params = Params(a);
+  const int index = crowd->addAgent(ToDetour(hit.position), &params);
+  if (index < 0) return false;
+  slots[static_cast<size_t>(index)] = Slot{};
+  slots[static_cast<size_t>(index)].agent = &a;
+  ++count;
+  a.crowd_ = &owner;
+  a.crowdIndex_ = index;
+  if (a.hasDestination_) a.destinationChanged_ = true;
+  return true;
+}
+
+void NavCrowd::Impl::Leave(NavMeshAgent& a) {
+  const int index = a.crowdIndex_;
+  if (crowd && index >= 0 && index < capacity && slots[static_cast<size_t>(index)].agent == &a) {
+    crowd->removeAgent(index);
+    slots[static_cast<size_t>(index)] = Slot{};
+    --count;
+  }
+  a.crowd_ = nullptr;
+  a.crowdIndex_ = -1;
+  a.velocity_ = Vec3(0.0f);
+  a.remainingDistance_ =
+      a.hasDestination_ ? glm::distance(a.transform().position(), a.destination_) : 0.0f;
+  if (a.hasDestination_) a.destinationChanged_ = true;
+}
+
+void NavCrowd::Impl::Search(Slot& slot, dtCrowdAgent& ag, int index, dtPolyRef ref, const float* target) {
+  slot.drift = 0.0f;
+  slot.tail.valid = false;
+  int n = 0;
+  const dtStatus status = query->findPath(ag.corridor.getFirstPoly(), ref, ag.corridor.getPos(), target,
+                                          &filter(), path.data(), &n, kMaxPathPolys);
+  if (dtStatusFailed(status) || n == 0) {
+    // Off the mesh for now: Detour keeps asking as the agent finds its way back.
+    crowd->requestMoveTarget(index, ref, target);
+    return;
+  }
+  float end[3];
+  dtVcopy(end, target);
+  // A way that stops short (unreachable, or longer than a corridor) ends in its last polygon.
+  if (path[static_cast<size_t>(n - 1)] != ref)
+    query->closestPointOnPoly(path[static_cast<size_t>(n - 1)], target, end, nullptr);
+  ag.corridor.setCorridor(end, path.data(), n);
+  ag.boundary.reset();
+  ag.partial = path[static_cast<size_t>(n - 1)] != ref;
+  ag.targetRef = ref;
+  dtVcopy(ag.targetPos, target);
+  ag.targetPathqRef = DT_PATHQ_INVALID;
+  ag.targetReplan = false;
+  ag.targetReplanTime = 0.0f;
+  ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+}
+
+void NavCrowd::Impl::ApplyDestination(NavMeshAgent& a, Slot& slot, dtCrowdAgent& ag, int index) {
+  a.destinationChanged_ = false;
+  const float* dest = ToDetour(a.destination_);
+  // The destination is a point of the mesh; after a mesh change it may lie a little off the new one.
+  const float nearExtents[3] = {0.5f, a.height, 0.5f};
+  const float farExtents[3] = {kSnapDistance, kSnapDistance, kSnapDistance};
+  dtPolyRef ref = 0;
+  float target[3];
+  query->findNearestPoly(dest, nearExtents, &filter(), &ref, target);
+  if (!ref) query->findNearestPoly(dest, farExtents, &filter(), &ref, target);
+  if (!ref) {
+    crowd->resetMoveTarget(index);
+    return;
+  }
+  // A destination that moved a little: slide the end of the corridor along, no new search.
+  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial && ag.corridor.getLastPoly() == ag.targetRef) {
+    const float moved = Distance(ag.corridor.getTarget(), target);
+    if (slot.drift + moved < kRetargetDrift && ag.corridor.moveTargetPosition(target, query.get(), &filter()) &&
+        dtVdist2DSqr(ag.corridor.getTarget(), target) < 1e-6f) {
+      slot.drift += moved;
+      ag.targetRef = ag.corridor.getLastPoly();
+      dtVcopy(ag.targetPos, ag.corridor.getTarget());
+      return;
+    }
+  }
+  Search(slot, ag, index, ref, target);
+}
+
+void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
+  if (a.crowd_ && a.crowd_ != &owner) return;
+  const bool wanted = a.isActiveAndEnabled();
+  const bool hadOverride = std::exchange(a.hasVelocityOverride_, false);
+  if (a.crowdIndex_ >= 0 && !wanted) Leave(a);
+  if (!wanted) return;
+  if (a.crowdIndex_ < 0 && !Join(a)) return;
+  const int index = a.crowdIndex_;
+  Slot& slot = slots[static_cast<size_t>(index)];
+  dtCrowdAgent& ag = *crowd->getEditableAgent(index);
+  ag.params.maxSpeed = NonNegative(a.speed);
+  ag.params.maxAcceleration = NonNegative(a.acceleration);
+  ag.params.updateFlags = kUpdateFlags;
+  if (a.destinationChanged_) ApplyDestination(a, slot, ag, index);
+
+  const bool standing = !(a.speed > 0.0f);
+  slot.overridden = hadOverride || standing;
+  if (slot.overridden) {
+    // The crowd neither steers it nor lets others push it; Finish places it.
+    slot.overrideVelocity = standing ? Vec3(0.0f) : a.velocityOverride_;
+    dtVcopy(slot.startPos, ag.npos);
+    ag.params.maxSpeed = 0.0f;
+    ag.params.updateFlags = kHeldFlags;
+    dtVset(ag.vel, 0.0f, 0.0f, 0.0f);
+  }
+}
+
+float NavCrowd::Impl::TailLength(Tail& tail, const dtCrowdAgent& ag, int lastCorner) {
+  const Vec3 from = FromDetour(&ag.cornerVerts[lastCorner * 3]);
+  const Vec3 target = FromDetour(ag.corridor.getTarget());
+  if (tail.valid && tail.from == from) {
+    if (tail.target == target) return tail.length;
+    // The end moved a little: only the last leg changes.
+    if (glm::distance(tail.target, target) < kTailRefresh)
+      return tail.length - glm::distance(tail.beforeTarget, tail.target) + glm::distance(tail.beforeTarget, target);
+  }
+  const dtPolyRef* polys = ag.corridor.getPath();
+  const int n = ag.corridor.getPathCount();
+  const dtPolyRef entered = ag.cornerPolys[lastCorner];
+  int start = 0;
+  while (start < n && polys[start] != entered) ++start;
+  tail = Tail{};
+  tail.from = from;
+  tail.target = target;
+  tail.beforeTarget = from;
+  tail.length = glm::distance(from, target);
+  tail.valid = true;
+  if (start == n) return tail.length;  // not on the corridor: the straight line is all there is
+  int m = 0;
+  if (dtStatusFailed(query->findStraightPath(&from.x, &target.x, polys + start, n - start, corners.data(), nullptr,
+                                             nullptr, &m, kMaxTailCorners)) ||
+      m < 2)
+    return tail.length;
+  float length = 0.0f;
+  for (int i = 1; i < m; ++i) length += Distance(&corners[static_cast<size_t>(i - 1) * 3], &corners[static_cast<size_t>(i) * 3]);
+  tail.length = length;
+  tail.beforeTarget = FromDetour(&corners[static_cast<size_t>(m - 2) * 3]);
+  return length;
+}
+
+float NavCrowd::Impl::Remaining(Slot& slot, const dtCrowdAgent& ag, const NavMeshAgent& a) {
+  if (!a.hasDestination_) return 0.0f;
+  if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return Distance(ag.npos, ToDetour(a.destination_));
+  if (ag.ncorners == 0) return Distance(ag.npos, ag.corridor.getTarget());
+  float d = Distance(ag.npos, ag.cornerVerts);
+  for (int i = 1; i < ag.ncorners; ++i) d += Distance(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
+  const int last = ag.ncorners - 1;
+  if (ag.cornerFlags[last] & DT_STRAIGHTPATH_END) return d;
+  return d + TailLength(slot.tail, ag, last);
+}
+
+void NavCrowd::Impl::Finish(Slot& slot, dtCrowdAgent& ag, float dt) {
+  NavMeshAgent& a = *slot.agent;
+  bool moved = true;
+  if (slot.overridden) {
+    ag.params.updateFlags = kUpdateFlags;
+    ag.params.maxSpeed = NonNegative(a.speed);
+    const Vec3 start = FromDetour(slot.startPos);
+    if (slot.overrideVelocity == Vec3(0.0f)) {
+      // Back to where it stood (others may have pushed it): the object itself is left untouched.
+      ag.corridor.movePosition(slot.startPos, query.get(), &filter());
+      dtVcopy(ag.npos, slot.startPos);
+      dtVset(ag.vel, 0.0f, 0.0f, 0.0f);
+      a.velocity_ = Vec3(0.0f);
+      moved = false;
+    } else {
+      const Vec3 wanted = start + slot.overrideVelocity * dt;
+      ag.corridor.movePosition(ToDetour(wanted), query.get(), &filter());
+      dtVcopy(ag.npos, ag.corridor.getPos());
+      const Vec3 v = dt > 0.0f ? (FromDetour(ag.npos) - start) / dt : Vec3(0.0f);
+      dtVcopy(ag.vel, ToDetour(v));
+      a.velocity_ = v;
+    }
+    slot.overridden = false;
+  } else {
+    const Vec3 v = FromDetour(ag.vel);
+    a.velocity_ = glm::dot(v, v) < kStillSpeed * kStillSpeed ? Vec3(0.0f) : v;
+  }
+  a.remainingDistance_ = Remaining(slot, ag, a);
+  if (!moved || ag.state == DT_CROWDAGENT_STATE_INVALID) return;
+
+  Transform& t = a.transform();
+  t.SetPosition(FromDetour(ag.npos));
+  const Vec2 flat(a.velocity_.x, a.velocity_.z);
+  if (a.updateRotation && glm::dot(flat, flat) > 1e-6f && a.angularSpeed > 0.0f) {
+    const Vec3 forward = t.forward();
+    const float have = std::atan2(forward.x, forward.z);
+    const float want = std::atan2(flat.x, flat.y);
+    const float maxTurn = glm::radians(a.angularSpeed) * dt;
+    const float turn = std::clamp(WrapAngle(want - have), -maxTurn, maxTurn);
+    t.SetRotation(glm::angleAxis(have + turn, Vec3(0.0f, 1.0f, 0.0f)));
+  }
+}
+
+NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(*this, engine, capacity)) {
+  impl_->handle = std::make_shared<NavCrowd*>(this);
+  engine.SetModule<NavCrowd>(this);
+  engine.AddSystem(FramePhase::Navigation, [handle = impl_->handle](Engine& e) {
+    // Only the installed crowd moves the scene's agents.
+    if (*handle && e.module<NavCrowd>() == *handle) (*handle)->Step(e.time().deltaTime);
+  });
+}
+
+NavCrowd::~NavCrowd() {
+  *impl_->handle = nullptr;
+  impl_->DropAll();
+  if (impl_->engine.module<NavCrowd>() == this) impl_->engine.SetModule<NavCrowd>(nullptr);
+}
+
+void NavCrowd::Step(float dt) {
+  Impl& w = *impl_;
+  w.SyncMesh();
+  Scene* scene = w.engine.scene();
+  if (!scene) return;
+  scene->ForEach<NavMeshAgent>([&](NavMeshAgent& a) { w.Prepare(a); });
+  if (!w.crowd || w.count == 0) return;
+  if (dt > 0.0f) w.crowd->update(dt, nullptr);
+  for (auto& slot : w.slots)
+    if (slot.agent) w.Finish(slot, *w.crowd->getEditableAgent(slot.agent->crowdIndex_), dt);
+}
+
+int NavCrowd::capacity() const { return impl_->capacity; }
+int NavCrowd::agentCount() const { return impl_->count; }
+bool NavCrowd::hasMesh() const { return impl_->crowd != nullptr; }
+
+void NavCrowd::Leave(NavMeshAgent& agent) { impl_->Leave(agent); }
+
+}  // namespace tg

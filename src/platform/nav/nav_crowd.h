@@ -1,0 +1,52 @@
+#pragma once
+// The crowd of the running scene: every NavMeshAgent of the current scene, steered together on the
+// mesh of the engine's NavWorld (they keep apart, avoid each other and the mesh's borders). An
+// engine module, like the physics world:
+//   NavCrowd crowd(engine);   // installs itself and steps in FramePhase::Navigation
+//
+// Each navigation phase: agents whose object became active join (at the object, snapped to the
+// mesh within kSnapDistance), agents whose object went inactive leave, new destinations and
+// settings are taken up, the crowd is updated and positions (and facings) are written back to
+// the objects. A new mesh on the NavWorld rebuilds the crowd at the next phase: every agent rejoins
+// it where its object stands and walks on toward its destination.
+//
+// Agents beyond the capacity do not join; they try again each phase and get in once room frees.
+#include <memory>
+
+namespace tg {
+
+class Engine;
+class NavMeshAgent;
+
+class NavCrowd {
+ public:
+  // Enough for the city's crowd and a benchmark of 1000 agents, with room for companions.
+  static constexpr int kDefaultCapacity = 1100;
+  // How far an object may stand (or a destination lie) from the mesh and still be snapped to it.
+  static constexpr float kSnapDistance = 3.0f;
+
+  // Installs itself as the engine's NavCrowd module and steps in FramePhase::Navigation. Must not
+  // outlive the engine; may go before the scene (its agents then simply leave).
+  explicit NavCrowd(Engine& engine, int capacity = kDefaultCapacity);
+  NavCrowd(const NavCrowd&) = delete;
+  NavCrowd& operator=(const NavCrowd&) = delete;
+  ~NavCrowd();
+
+  // One navigation phase of dt seconds on the engine's current scene (what the frame calls).
+  void Step(float dt);
+
+  int capacity() const;
+  // Agents in the crowd now.
+  int agentCount() const;
+  // False while the NavWorld has no usable mesh (no agent can join).
+  bool hasMesh() const;
+
+  // Engine side: the agent's object went inactive or the agent is going away.
+  void Leave(NavMeshAgent& agent);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tg

@@ -1,0 +1,344 @@
+// Our own ads client: where ads come from, how a shown ad behaves, and that every event reaches the
+// game on the main thread.
+#include "platform/services/ads_client.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/services/curl_http_client.h"
+#include "platform/services/recording_browser.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/ui.h"
+#include "support/loopback_http_server.h"
+
+namespace tg {
+namespace {
+
+using testing::HttpReply;
+using testing::LoopbackHttpServer;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+std::string TinyPng(int w, int h) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(w * h * 4), 200);
+  std::string out;
+  stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+                         &out, w, h, 4, pixels.data(), w * 4);
+  return out;
+}
+
+AdCreative House(const std::string& title, int seconds = 5) {
+  return {title, "body", "https://games.test/" + title, nullptr, seconds};
+}
+
+// Every event an ad raised, with whether it ran on the main thread.
+struct Seen {
+  std::vector<AdEvent> events;
+  bool offMainThread = false;
+  bool Has(AdEvent e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+};
+
+void Record(AdObject& ad, Seen& seen) {
+  const std::thread::id main = std::this_thread::get_id();
+  for (AdEvent e : {AdEvent::Loaded, AdEvent::FailedToLoad, AdEvent::Opening, AdEvent::FailedToShow,
+                    AdEvent::EarnedReward, AdEvent::Closed, AdEvent::LeavingApplication})
+    ad.Subscribe(e, [&seen, e, main](AdObject&, const AdEventArgs&) {
+      seen.events.push_back(e);
+      if (std::this_thread::get_id() != main) seen.offMainThread = true;
+    });
+}
+
+class AdsClientTest : public ::testing::Test {
+ protected:
+  void Make(AdsClientConfig config) {
+    engine.reset();
+    client = std::make_unique<AdsClient>(std::move(config), &http, &browser);
+    engine = std::make_unique<Engine>(Services{nullptr, &http, &browser, client.get(), &audio, nullptr});
+    client->Attach(*engine);
+    engine->scenes().Register("Empty", [](Scene& scene) {
+      GameObject& canvas = scene.CreateObject("Canvas");
+      canvas.AddComponent<Canvas>();
+      auto& rt = canvas.AddComponent<RectTransform>();
+      rt.anchorMin = {0, 0};
+      rt.anchorMax = {1, 1};
+      rt.sizeDelta = {0, 0};
+      // A button over the whole screen: what a press reaches when no ad covers it.
+      canvas.AddComponent<Image>();
+      canvas.AddComponent<Button>();
+    });
+    engine->scenes().Load("Empty");
+    engine->RunFrame(kDt);
+  }
+  void Run(double seconds) { engine->RunFrames(static_cast<int>(seconds / kDt + 0.5), kDt); }
+  // Polls the real network until the ad has an outcome.
+  void RunUntilSettled(const Seen& seen) {
+    for (int i = 0; i < 600 && !seen.Has(AdEvent::Loaded) && !seen.Has(AdEvent::FailedToLoad); ++i) {
+      engine->RunFrame(kDt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  AdsClientConfig HouseConfig(std::vector<AdCreative> ads = {House("Pirrup"), House("Tavreen")}) {
+    AdsClientConfig c;
+    c.houseAds = std::move(ads);
+    c.fillDelaySeconds = 1.0;
+    return c;
+  }
+  // A loaded ad of the house inventory, its events recorded.
+  template <class Ad>
+  std::shared_ptr<Ad> Loaded(std::shared_ptr<Ad> ad, Seen& seen) {
+    Record(*ad, seen);
+    ad->LoadAd({});
+    Run(1.1);
+    EXPECT_TRUE(ad->IsLoaded());
+    return ad;
+  }
+  GameObject* Layer() { return engine->scene() ? engine->scene()->Find("AdLayer") : nullptr; }
+
+  CurlHttpClient http;
+  RecordingBrowser browser;
+  RecordingAudioBackend audio;
+  std::unique_ptr<AdsClient> client;
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(AdsClientTest, HouseAdsFillAfterTheirDelayOneAfterTheOther) {
+  Make(HouseConfig());
+  Seen seen;
+  auto ad = client->CreateRewardedAd("rewarded");
+  Record(*ad, seen);
+  ad->LoadAd({});
+  Run(0.9);
+  EXPECT_FALSE(ad->IsLoaded());
+  EXPECT_TRUE(seen.events.empty());
+  Run(0.2);
+  EXPECT_TRUE(ad->IsLoaded());
+  EXPECT_EQ(seen.events, std::vector<AdEvent>{AdEvent::Loaded});
+
+  auto second = client->CreateInterstitialAd("interstitial");
+  Seen other;
+  Loaded(second, other);
+  second->Show();
+  engine->RunFrame(kDt);
+  EXPECT_EQ(engine->scene()->Find("AdLayer/AdCreative/AdTitle")->GetComponent<Text>()->text, "Tavreen");
+}
+
+TEST_F(AdsClientTest, NoAdsWhenOffOrWithAnEmptyInventory) {
+  AdsClientConfig off;
+  off.source = AdsClientConfig::Source::Off;
+  for (const AdsClientConfig& config : {off, HouseConfig({})}) {
+    Make(config);
+    Seen seen;
+    auto ad = client->CreateRewardedAd("rewarded");
+    Record(*ad, seen);
+    ad->LoadAd({});
+    Run(2.0);
+    EXPECT_FALSE(ad->IsLoaded());
+    EXPECT_EQ(seen.events, std::vector<AdEvent>{AdEvent::FailedToLoad});
+    ad->Show();
+    engine->RunFrame(kDt);
+    EXPECT_TRUE(seen.Has(AdEvent::FailedToShow));
+    EXPECT_FALSE(engine->paused());
+    EXPECT_EQ(Layer(), nullptr);
+  }
+}
+
+TEST_F(AdsClientTest, EveryFailureOfTheAdServerIsAFailedLoad) {
+  const std::string good = R"({"title":"T","body":"B","click_url":"https://x.test/","seconds":5)";
+  struct Case {
+    const char* name;
+    HttpReply answer;
+    HttpReply image;
+    bool refused = false;
+  };
+  const Case cases[] = {
+      {"nobody listening", {}, {}, true},
+      {"error status", {404, "missing"}, {}},
+      {"server error with a valid body", {500, good + "}"}, {}},
+      {"not JSON", {200, "{\"title\":"}, {}},
+      {"not an object", {200, "[1,2]"}, {}},
+      {"no click address", {200, R"({"title":"T","body":"B","seconds":5})"}, {}},
+      {"empty title", {200, R"({"title":"","body":"B","click_url":"https://x.test/","seconds":5})"}, {}},
+      {"click address not a web address", {200, R"({"title":"T","body":"B","click_url":"file:///etc","seconds":5})"}, {}},
+      {"seconds not whole", {200, R"({"title":"T","body":"B","click_url":"https://x.test/","seconds":2.5})"}, {}},
+      {"seconds out of range", {200, R"({"title":"T","body":"B","click_url":"https://x.test/","seconds":0})"}, {}},
+      {"image not a PNG", {200, good + R"(,"image":"IMAGE"})"}, {200, "GIF89a\x01\x00\x01\x00"}},
+      {"image damaged", {200, good + R"(,"image":"IMAGE"})"}, {200, TinyPng(4, 4).substr(0, 40)}},
+      {"image too large", {200, good + R"(,"image":"IMAGE"})"}, {200, TinyPng(kMaxPictureSide + 1, 1)}},
+      {"image missing", {200, good + R"(,"image":"IMAGE"})"}, {404, "missing"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    LoopbackHttpServer server;
+    HttpReply answer = k.answer;
+    const std::string imageUrl = server.url("/img.png");
+    if (const size_t at = answer.body.find("IMAGE"); at != std::string::npos) answer.body.replace(at, 5, imageUrl);
+    server.SetReply("/ads", answer);
+    server.SetReply("/img.png", k.image);
+    AdsClientConfig config;
+    config.source = AdsClientConfig::Source::Server;
+    config.serverUrl = k.refused ? testing::UnusedLoopbackUrl("/ads") : server.url("/ads");
+    Make(config);
+    Seen seen;
+    auto ad = client->CreateRewardedAd("rewarded");
+    Record(*ad, seen);
+    ad->LoadAd({});
+    RunUntilSettled(seen);
+    EXPECT_EQ(seen.events, std::vector<AdEvent>{AdEvent::FailedToLoad});
+    EXPECT_FALSE(ad->IsLoaded());
+  }
+}
+
+TEST_F(AdsClientTest, AServerAdWithItsPictureLoadsAndShows) {
+  LoopbackHttpServer server;
+  server.SetReply("/ads", {200, R"({"title":"Jump","body":"Play it","click_url":"https://x.test/jump","seconds":3,"image":")" +
+                                    server.url("/img.png") + "\"}"});
+  server.SetReply("/img.png", {200, TinyPng(40, 20)});
+  AdsClientConfig config;
+  config.source = AdsClientConfig::Source::Server;
+  config.serverUrl = server.url("/ads?app=tagalong");
+  Make(config);
+  Seen seen;
+  auto ad = client->CreateRewardedAd("unit 1/a");
+  Record(*ad, seen);
+  ad->LoadAd({});
+  RunUntilSettled(seen);
+  ASSERT_EQ(seen.events, std::vector<AdEvent>{AdEvent::Loaded});
+  EXPECT_EQ(server.targets().front(), "/ads?app=tagalong&ad_unit_id=unit%201%2Fa");
+
+  ad->Show();
+  engine->RunFrame(kDt);
+  GameObject* image = engine->scene()->Find("AdLayer/AdCreative/AdImage");
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image->GetComponent<Image>()->picture, nullptr);
+  EXPECT_EQ(image->GetComponent<Image>()->picture->width, 40);
+  EXPECT_EQ(engine->scene()->Find("AdLayer/AdCreative/AdTitle")->GetComponent<Text>()->text, "Jump");
+}
+
+// Watched to the end or closed early; the reward comes only with the end of the countdown.
+TEST_F(AdsClientTest, ARewardedAdPaysOnlyWhenWatchedToTheEnd) {
+  struct Case {
+    double closeAfter;
+    bool earned;
+  };
+  for (const Case& k : {Case{2.0, false}, Case{4.9, false}, Case{5.1, true}}) {
+    SCOPED_TRACE(k.closeAfter);
+    Make(HouseConfig());
+    Seen seen;
+    auto ad = Loaded(client->CreateRewardedAd("rewarded"), seen);
+    const double gameTime = engine->time().time;
+    ad->Show();
+    EXPECT_TRUE(engine->paused());
+    EXPECT_TRUE(audio.paused());
+    EXPECT_FALSE(ad->IsLoaded()) << "an ad is shown once";
+    Run(k.closeAfter);
+    EXPECT_EQ(engine->time().time, gameTime) << "game time stands still under the ad";
+    AdOnScreen on;
+    ASSERT_TRUE(client->onScreen(on));
+    EXPECT_TRUE(on.closable);
+    EXPECT_EQ(on.countdownOver, k.earned);
+    EXPECT_TRUE(client->Close());
+    engine->RunFrame(kDt);
+    EXPECT_EQ(seen.Has(AdEvent::EarnedReward), k.earned);
+    EXPECT_TRUE(seen.Has(AdEvent::Opening));
+    EXPECT_TRUE(seen.Has(AdEvent::Closed));
+    EXPECT_FALSE(engine->paused());
+    EXPECT_FALSE(audio.paused());
+    EXPECT_GT(engine->time().time, gameTime);
+    EXPECT_EQ(Layer(), nullptr);
+    EXPECT_FALSE(client->onScreen(on));
+  }
+}
+
+TEST_F(AdsClientTest, AnInterstitialClosesOnlyAfterThreeSeconds) {
+  Make(HouseConfig());
+  Seen seen;
+  auto ad = Loaded(client->CreateInterstitialAd("interstitial"), seen);
+  ad->Show();
+  Run(2.9);
+  EXPECT_FALSE(client->Close());
+  EXPECT_FALSE(engine->scene()->Find("AdLayer/AdClose")->activeSelf());
+  Run(0.2);
+  EXPECT_TRUE(engine->scene()->Find("AdLayer/AdClose")->activeSelf());
+  Vec2 at;
+  ASSERT_TRUE(CanvasCenterOf(*engine->scene(), *engine->scene()->Find("AdLayer/AdClose"), at));
+  EXPECT_TRUE(PressAt(*engine->scene(), at)) << "the close control, as a finger presses it";
+  engine->RunFrame(kDt);
+  EXPECT_TRUE(seen.Has(AdEvent::Closed));
+  EXPECT_FALSE(seen.Has(AdEvent::EarnedReward));
+}
+
+TEST_F(AdsClientTest, ThePressOnTheCreativeOpensItsAddressAndNothingUnderTheAdIsReached) {
+  Make(HouseConfig());
+  Seen seen;
+  auto ad = Loaded(client->CreateInterstitialAd("interstitial"), seen);
+  int under = 0;
+  engine->scene()->Find("Canvas")->GetComponent<Button>()->onClick = Operation{"Under", [&] { ++under; }};
+  ad->Show();
+  engine->RunFrame(kDt);
+  EXPECT_TRUE(PressAt(*engine->scene(), {540, 960}));  // the creative, mid-screen
+  EXPECT_FALSE(PressAt(*engine->scene(), {540, 30}));   // the backdrop at the bottom edge
+  engine->RunFrame(kDt);
+  EXPECT_EQ(under, 0);
+  EXPECT_TRUE(seen.Has(AdEvent::LeavingApplication));
+  EXPECT_EQ(browser.opened(), std::vector<std::string>{"https://games.test/Pirrup"});
+}
+
+TEST_F(AdsClientTest, TheAdStaysUpOverASceneReload) {
+  Make(HouseConfig());
+  Seen seen;
+  auto ad = Loaded(client->CreateRewardedAd("rewarded"), seen);
+  ad->Show();
+  engine->RunFrame(kDt);
+  engine->scenes().Load("Empty");
+  engine->RunFrames(2, kDt);
+  ASSERT_NE(Layer(), nullptr);
+  EXPECT_EQ(engine->scene()->roots().back(), Layer()) << "still over everything";
+  ad.reset();  // its owner went with the old scene
+  Run(6.0);
+  EXPECT_TRUE(client->Close());
+  engine->RunFrame(kDt);
+  EXPECT_EQ(Layer(), nullptr);
+  EXPECT_FALSE(seen.Has(AdEvent::EarnedReward)) << "nothing reaches an ad that is gone";
+}
+
+TEST_F(AdsClientTest, EventsRaisedOffTheMainThreadArriveOnIt) {
+  Make(HouseConfig());
+  Seen seen;
+  auto ad = client->CreateRewardedAd("rewarded");
+  Record(*ad, seen);
+  std::thread other([&] {
+    for (int i = 0; i < 100; ++i) ad->Post(AdEvent::Loaded);
+  });
+  other.join();
+  EXPECT_TRUE(seen.events.empty()) << "nothing runs before the next frame";
+  engine->RunFrame(kDt);
+  EXPECT_EQ(seen.events.size(), 100u);
+  EXPECT_FALSE(seen.offMainThread);
+}
+
+TEST_F(AdsClientTest, ADestroyedAdRaisesNothingMore) {
+  Make(HouseConfig());
+  Seen seen;
+  auto ad = client->CreateInterstitialAd("interstitial");
+  Record(*ad, seen);
+  ad->LoadAd({});
+  ad->Post(AdEvent::Opening);
+  ad->Destroy();
+  Run(2.0);
+  EXPECT_TRUE(seen.events.empty());
+  EXPECT_FALSE(ad->IsLoaded());
+}
+
+}  // namespace
+}  // namespace tg
