@@ -30,7 +30,7 @@ TEST_F(Purchases, FirstTimeUpgradeLeavesTheNextOneWithheld) {
   EXPECT_EQ(Get(keys::Balance), 30);
   EXPECT_EQ(Get(keys::CostOfTime), 36);
   EXPECT_EQ(Get(keys::Time), 31);
-  EXPECT_EQ(c().AmountOfTimeBonus->text, "31 с");
+  EXPECT_EQ(c().AmountOfTimeBonus->text, "31 C");
   EXPECT_FALSE(c().MultiplyAndTimeBoostsPanels[1]->GetComponent<tg::Button>()->interactable);
 }
 

@@ -25,7 +25,7 @@ TEST_F(ShopRefresh, FirstRunAfterConsent) {
   EXPECT_EQ(WalletSize(), tg::Vec2(476.86f, 170.0f));
   EXPECT_EQ(c().CostOfTime->text, "30");
   EXPECT_EQ(c().CostOfMultiply->text, "30");
-  EXPECT_EQ(c().AmountOfTimeBonus->text, "30 с");
+  EXPECT_EQ(c().AmountOfTimeBonus->text, "30 C");
   EXPECT_EQ(c().AmountOfMultiplyBonus->text, "х1");
   EXPECT_TRUE(clips().IsPlaying("UPanimationALL"));
   EXPECT_TRUE(Offered(0));
