@@ -68,8 +68,9 @@ void BuildWheelOffer(UiBuilder& ui, tg::GameObject* lose, ButtonsScripts& c) {
              kPrizeLabels[i], 48.0f).outline = kInk;
   }
   c.WheelPercentage = &ui.Label("WheelPercentage", block, Rect::Mid({0, -20}, {300, 110}), "0%", 72.0f);
-  c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid({0, 0}, {440, 150}),
-                                              "Крутить колесо", kGreen, false, 48.0f).gameObject();
+  // In the percentage's place, low enough to leave the two side prizes above it readable.
+  c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid({0, -20}, {440, 90}),
+                                              "Крутить колесо", kGreen, false, 44.0f).gameObject();
   tg::Image& offline = ui.Panel("WheelNoInternetConnection", block, Rect::Mid({0, -25}, {600, 90}), kRed, false);
   ui.Label("Text", &offline.gameObject(), Rect::Fill(), "Нет видео, попробуй позже", 40.0f);
   c.WheelNoInternetConnection = &offline.gameObject();
