@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -79,6 +80,7 @@ TEST(GameScreenshots, ConsentMenuAndGameAreDrawn) {
     ++reports;
   }
   EXPECT_GT(reports, 0) << out;
+  std::printf("at most %d draw calls a frame over %d reports\n", most, reports);
   EXPECT_LE(most, 40);
 
   const testing::Picture menu = testing::LoadPicture((dir / "menu.png").string());

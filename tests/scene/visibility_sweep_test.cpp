@@ -11,13 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include "app/autopilot.h"
 #include "menu/startup_fixture.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_world.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "scene/city_fixture.h"
 #include "platform/render/render.h"
 #include "scene/city/city_builder.h"
 #include "scene/city/city_layout.h"
 #include "scene/low_poly_city_demo.h"
+#include "world/followers.h"
+#include "world/player_joystick.h"
 
 namespace tagalong {
 namespace {
@@ -147,9 +153,9 @@ TEST_F(SweepAgainstTheScene, TheFadedBuildingIsTheOneTheRayHits) {
   EXPECT_EQ(same, buildings);
 }
 
-// A crowd of 60 trailing the avatar, packed 0.9 m apart in a disc whose middle is 4 m behind it (a
-// follower closes in and slows within 5 m of the running avatar), seen by the scene's own camera on
-// its follow goal: every follower, feet to head, is on screen, whichever way the avatar runs.
+// A crowd of 60 that has closed up behind the avatar, packed 0.9 m apart in a disc whose middle is
+// 4 m behind it (a follower slows within 5 m of the running avatar), seen by the scene's own camera
+// on its follow goal: every follower, feet to head, is on screen, whichever way the avatar runs.
 class CrowdInView : public testing::SceneFixture {};
 
 TEST_F(CrowdInView, ATrailingCrowdOfSixtyFitsOnTheScreen) {
@@ -185,6 +191,107 @@ TEST_F(CrowdInView, ATrailingCrowdOfSixtyFitsOnTheScreen) {
     }
     std::printf("crowd of 60 at %.0fx%.0f: reaches %.0f %% of the half screen\n", window.x, window.y, widest * 100);
     EXPECT_LE(widest, 0.95f) << window.x << "x" << window.y;
+  }
+}
+
+// The same with the real crowd: sixty of the city's followers meet the avatar, the autopilot plays
+// the collect mode after the bonus pedestrians round the city, and the scene's own camera sees every
+// follower that has caught up (within 6 m of the avatar, feet to head) whichever way it runs. A
+// running crowd strings out along the streets behind the avatar: the share of the whole crowd on
+// screen is reported, not held to a figure.
+class RealCrowdInView : public testing::MenuFixture {
+ protected:
+  void SetUp() override {
+    PlayerJoystick::ResetStatics();
+    MenuFixture::SetUp();
+  }
+  void TearDown() override {
+    MenuFixture::TearDown();
+    PlayerJoystick::ResetStatics();
+  }
+};
+
+TEST_F(RealCrowdInView, EveryFollowerThatHasCaughtUpIsOnScreen) {
+  constexpr int kCrowd = 60;
+  constexpr float kCaughtUp = 6.0f;
+  for (auto key : {keys::StatusOf_Rector, keys::StatusOf_Teacher}) SafePrefs::SetInt(key, 1);
+  MenuLoad();  // the shop refresh brings the bonus pedestrians out: somewhere for the autopilot to run
+  c().FirstMode();
+  ASSERT_GT(engine->RunUntil([] { return ButtonsScripts::StartGame; }, testing::kDt, 600), 0);
+  c().TimeForGame = 1e6f;  // no clock ends the run
+  tg::GameObject& avatar = *c().zorvan.at(0);
+  auto& player = *avatar.GetComponent<PlayerJoystick>();
+
+  // Sixty followers round the avatar, met as its trigger meets them; the rest leave the streets.
+  std::vector<tg::GameObject*> crowd;
+  for (const auto& o : engine->scene()->objects()) {
+    if (!o->CompareTag("Follower")) continue;
+    if (static_cast<int>(crowd.size()) == kCrowd) {
+      o->SetActive(false);
+      continue;
+    }
+    const float a = 2.39996f * static_cast<float>(crowd.size());  // a sunflower spiral, 1 to 6 m out
+    const float r = 1.0f + 5.0f * std::sqrt(static_cast<float>(crowd.size()) / kCrowd);
+    tg::NavHit hit;
+    ASSERT_TRUE(tg::Nav::SamplePosition(*engine, avatar.transform().position() + Vec3(r * std::cos(a), 0.0f, r * std::sin(a)),
+                                        3.0f, hit));
+    o->SetActive(false);  // an agent joins the crowd again where its object is when it comes back
+    o->transform().SetPosition(hit.position);
+    o->SetActive(true);
+    player.OnTriggerEnter(*o->GetComponent<tg::Collider>());
+    crowd.push_back(o.get());
+  }
+  ASSERT_EQ(static_cast<int>(crowd.size()), kCrowd);
+  ASSERT_EQ(player.NumberOfShkolnikov, kCrowd);
+
+  const tg::GameObject& cam = Obj("Main Camera");
+  const float tanV = std::tan(glm::radians(cam.GetComponent<tg::Camera>()->fieldOfView) * 0.5f);
+  const tg::Vec2 windows[] = {{540, 960}, {960, 540}};
+  struct Count {
+    int all = 0, allSeen = 0, near = 0, nearSeen = 0;
+  } counts[2];
+  std::string misses;
+  Autopilot pilot;
+  constexpr int kSettleFrames = 60 * 3, kFrames = 60 * 25, kEvery = 15;
+  double run = 0.0;
+  for (int frame = 0; frame < kSettleFrames + kFrames; ++frame) {
+    const Vec3 before = avatar.transform().position();
+    pilot.Steer(*engine);
+    engine->RunFrame(testing::kDt);
+    run += glm::distance(before, avatar.transform().position());
+    if (frame < kSettleFrames || frame % kEvery != 0) continue;
+    const tg::Quat toCamera = glm::inverse(cam.transform().rotation());
+    const Vec3 lens = cam.transform().position(), centre = avatar.transform().position();
+    for (const tg::GameObject* f : crowd) {
+      const Vec3 feet = f->transform().position();
+      const bool near = glm::distance(feet, centre) <= kCaughtUp;
+      for (int w = 0; w < 2; ++w) {
+        const float tanH = tanV * windows[w].x / windows[w].y;
+        float reach = 0.0f;  // of the half screen, the farther of feet and head
+        for (const float y : {0.0f, 1.8f * f->transform().localScale.y}) {
+          const Vec3 q = toCamera * (feet + Vec3(0.0f, y, 0.0f) - lens);
+          reach = q.z > 0.0f ? std::max({reach, std::abs(q.x) / (q.z * tanH), std::abs(q.y) / (q.z * tanV)}) : 9.99f;
+        }
+        const bool seen = reach <= 1.0f;
+        Count& n = counts[w];
+        ++n.all, n.allSeen += seen;
+        n.near += near, n.nearSeen += near && seen;
+        if (near && !seen && misses.size() < 300) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, " %s at frame %d reaches %.0f %%", f->name().c_str(), frame, reach * 100);
+          misses += buf;
+        }
+      }
+    }
+  }
+  EXPECT_GT(run, 100.0) << "the autopilot ran the avatar about the city";
+  for (int w = 0; w < 2; ++w) {
+    const Count& n = counts[w];
+    std::printf("real crowd of %d at %.0fx%.0f over %.0f m of running: followers within %.0f m on screen %d of %d, "
+                "the whole crowd %.1f %%\n",
+                kCrowd, windows[w].x, windows[w].y, run, kCaughtUp, n.nearSeen, n.near, 100.0 * n.allSeen / n.all);
+    EXPECT_GE(n.near, 100) << "too few followers caught up to judge";
+    EXPECT_EQ(n.nearSeen, n.near) << windows[w].x << "x" << windows[w].y << misses;
   }
 }
 
