@@ -120,12 +120,25 @@ void LintCanvas(const CanvasLayout& layout, FontAtlas& font, std::vector<UiFindi
     }
   }
 
-  // What lies wholly under a later, nearly opaque element is not seen at all.
+  // What lies wholly under a later, nearly opaque element is not seen at all. A cover may hide a
+  // text with its element on purpose; a button hiding a text but not the element it belongs to
+  // (a label on a wheel) hides something the player was meant to read.
+  auto imageOf = [&](const UiNode* n) -> const Element* {
+    for (const Element& x : elements)
+      if (x.node == n && !x.isText) return &x;
+    return nullptr;
+  };
   for (Element& e : elements)
     for (const Element& over : elements)
       if (!over.isText && over.order > e.order && over.alpha >= kHidingAlpha && over.box.Contains(e.box, 0.0f) &&
           !IsAncestor(nodes, over.node, e.node) && over.node != e.node) {
         e.hidden = true;
+        if (e.isText && over.isButton) {
+          const Element* own = imageOf(e.node);
+          if (!own && e.node->parent >= 0) own = imageOf(&nodes[static_cast<size_t>(e.node->parent)]);
+          if (!own || !over.box.Contains(own->box, 0.0f))
+            out.push_back({ObjectPath(*e.node->object), ObjectPath(*over.node->object), "text hidden under a button"});
+        }
         break;
       }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Checks what a player would see of the canvases at one window size: every shown text drawn inside
 // the panel or button that holds it and inside the window, no two texts drawn over each other, no
-// text partly hidden under a later element, and every button inside the panel it sits on.
+// text partly hidden under a later element, no text hidden under a button that leaves its own element
+// in view, and every button inside the panel it sits on.
 #include <string>
 #include <vector>
 

@@ -102,6 +102,12 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
          t.Box("Glow", c, {100, 0}, {80, 80}, 0.1f);
        },
        ""},
+      {"a button over the whole title",
+       [](UiLintRules& t, tg::GameObject* c) {
+         t.Label("Title", c, {0, 0}, {600, 100}, "Множитель");
+         t.Box("Button", c, {0, 0}, {800, 200}).AddComponent<tg::Button>();
+       },
+       "Canvas/Title: text hidden under a button (Canvas/Button)"},
       {"an opaque panel over the whole title",
        [](UiLintRules& t, tg::GameObject* c) {
          t.Label("Title", c, {0, 0}, {600, 100}, "Множитель");
