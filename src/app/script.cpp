@@ -9,6 +9,7 @@
 #include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
 #include "persistence/safe_prefs.h"
+#include "platform/anim/clip_player.h"
 #include "platform/core/quote.h"
 #include "platform/services/ads_client.h"
 #include "platform/ui/describe.h"
@@ -110,6 +111,17 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       c.target = w[1];
       if (w.size() > 2 && w[2] != "int" && w[2] != "float") throw fail("pref reads int or float, not " + Quoted(w[2]));
       c.asFloat = w.size() > 2 && w[2] == "float";
+    } else if (verb == "setpref") {
+      args(2, 2);
+      c.kind = K::SetPref;
+      c.target = w[1];
+      const double v = number(2, -2147483648.0, 2147483647.0);
+      if (v != std::floor(v)) throw fail("setpref stores a whole number");
+      c.frames = static_cast<long>(v);
+    } else if (verb == "clip") {
+      args(1, 1);
+      c.kind = K::Clip;
+      c.target = w[1];
     } else if (verb == "screen") {
       args(0, 0);
       c.kind = K::Screen;
@@ -260,6 +272,18 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       if (c.asFloat) out << SafePrefs::GetFloat(c.target, 0.0f) << "\n";
       else out << SafePrefs::GetInt(c.target, 0) << "\n";
       return true;
+    case K::SetPref:
+      SafePrefs::SetInt(c.target, static_cast<int32_t>(c.frames));
+      out << "setpref " << tg::Escaped(c.target) << " = " << c.frames << "\n";
+      return true;
+    case K::Clip: {
+      ButtonsScripts* controller = scene ? FindController(*scene) : nullptr;
+      auto* clips = controller ? controller->gameObject().GetComponent<tg::ClipPlayer>() : nullptr;
+      if (!clips || !clips->GetClip(c.target)) return Fail(c, "no clip " + Quoted(c.target));
+      clips->Play(c.target);
+      out << "clip " << tg::Escaped(c.target) << "\n";
+      return true;
+    }
     case K::Screen:
       if (scene) out << tg::DescribeVisibleUi(*scene);
       return true;

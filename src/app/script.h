@@ -14,6 +14,8 @@
 //   text NAME|PATH         print the text of a text element, or of its "Text" child
 //   shown NAME|PATH        print whether the object is shown
 //   pref KEY [int|float]   print a stored progress value (default int)
+//   setpref KEY N          store an integer progress value (for galleries and demos)
+//   clip NAME              play one of the controller's named clips
 //   screen                 print every shown UI element
 //   screenshot FILE        save a PNG of the window (skipped without a window)
 //   ad watch [S]           run until an ad is on screen and its countdown is over, at most S seconds
@@ -37,14 +39,14 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Stick, Autopilot, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit,
-                    AdWatch, AdClose };
+  enum class Kind { Press, Stick, Autopilot, Wait, Frames, Until, Settle, Text, Shown, Pref, SetPref, Clip, Screen,
+                    Screenshot, Quit, AdWatch, AdClose };
   Kind kind;
   int line = 0;
   std::string target;  // name, path, key or file
   float x = 0.0f, y = 0.0f;
   double seconds = 0.0;
-  long frames = 0;
+  long frames = 0;  // or the value setpref stores
   bool asFloat = false;
   bool on = false;  // autopilot
 };

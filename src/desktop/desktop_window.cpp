@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "desktop/font_atlas.h"
+#include "desktop/gl_render_target.h"
 #include "desktop/gl_scene_renderer.h"
+#include "desktop/picture_atlas.h"
 #include "desktop/ui_input.h"
 #include "desktop/ui_renderer.h"
 #include "platform/core/engine.h"
@@ -45,11 +47,11 @@ struct DesktopWindow::Impl {
   std::unique_ptr<FontAtlas> font;
   std::unique_ptr<GlSceneRenderer> scene;
   std::unique_ptr<UiRenderer> ui;
+  std::unique_ptr<PictureAtlas> pictures;
   UiInput input;
   FrameStats stats;
   // The frame is drawn here, then copied to the window: screenshots read it whenever asked.
-  GLuint fbo = 0, color = 0, depth = 0;
-  int fboWidth = 0, fboHeight = 0;
+  GlRenderTarget frame;
 
   ~Impl();
   void EnsureFramebuffer(int w, int h);
@@ -61,10 +63,9 @@ DesktopWindow::Impl::~Impl() {
   if (context) {
     SDL_GL_MakeCurrent(window, context);
     ui.reset();
+    pictures.reset();
     scene.reset();
-    if (fbo) glDeleteFramebuffers(1, &fbo);
-    if (color) glDeleteRenderbuffers(1, &color);
-    if (depth) glDeleteRenderbuffers(1, &depth);
+    frame.Release();
     SDL_GL_DeleteContext(context);
   }
   if (window) SDL_DestroyWindow(window);
@@ -85,22 +86,7 @@ Vec2 DesktopWindow::Impl::WindowSize() const {
 }
 
 void DesktopWindow::Impl::EnsureFramebuffer(int w, int h) {
-  if (fbo && w == fboWidth && h == fboHeight) return;
-  if (!fbo) {
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &color);
-    glGenRenderbuffers(1, &depth);
-  }
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-  fboWidth = w;
-  fboHeight = h;
-  rendered = false;
+  if (frame.Ensure(w, h)) rendered = false;
 }
 
 DesktopWindow::DesktopWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -165,6 +151,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
   if (!impl->font) std::fprintf(stderr, "tagalong: %s; texts will not be drawn\n", fontError.c_str());
   impl->scene = std::make_unique<GlSceneRenderer>();
   impl->ui = std::make_unique<UiRenderer>(impl->font.get());
+  impl->pictures = std::make_unique<PictureAtlas>();
+  impl->ui->SetPictures(impl->pictures.get());
   if (!impl->ui->ready()) std::fprintf(stderr, "tagalong: %s\n", impl->ui->error().c_str());
   impl->input.OpenControllers();
   return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(impl)));
@@ -202,16 +190,18 @@ void DesktopWindow::Render(Engine& engine) {
   d.DrawableSize(w, h);
   if (w <= 0 || h <= 0) return;  // minimised
   d.EnsureFramebuffer(w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, d.frame.framebuffer());
   glViewport(0, 0, w, h);
 
   FrameStats stats;
   Scene* scene = engine.scene();
   if (scene) {
+    d.pictures->TakeNew(*scene, *d.scene);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.frame.framebuffer());
     const RenderStats r = d.scene->Draw(*scene, w, h);
     stats.drawCalls3d = r.drawCalls;
     stats.triangles = r.triangles;
-    glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);  // the 3D pass may have drawn into passes of its own
+    glBindFramebuffer(GL_FRAMEBUFFER, d.frame.framebuffer());  // the 3D pass may have drawn into passes of its own
     UiPointerState pointer;
     pointer.heldButton = d.input.heldButton();
     stats.drawCallsUi = d.ui->Draw(*scene, w, h, pointer);
@@ -220,7 +210,7 @@ void DesktopWindow::Render(Engine& engine) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.framebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -238,9 +228,9 @@ bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) 
   };
   if (!d.rendered) return fail("no frame has been rendered yet");
   SDL_GL_MakeCurrent(d.window, d.context);
-  const int w = d.fboWidth, h = d.fboHeight;
+  const int w = d.frame.width(), h = d.frame.height();
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.framebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -222,7 +222,7 @@ TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, Text::Align 
       const float a = advanceAt(j, begin);
       if (maxWidth > 0.0f && width + a > maxWidth && j > begin && cps[j] != U' ') {
         if (lastSpace != SIZE_MAX) end = lastSpace, next = lastSpace + 1;
-        else end = j, next = j;
+        else end = j, next = j, ++out.splitWords;
         break;
       }
       if (cps[j] == U' ') lastSpace = j;

@@ -37,6 +37,7 @@ struct TextLayout {
   int lines = 0;
   float width = 0.0f;   // widest line
   float height = 0.0f;  // lines times line height
+  int splitWords = 0;   // line ends that fell inside a word too wide for the rectangle
 };
 
 class FontAtlas {
@@ -44,6 +45,8 @@ class FontAtlas {
   static constexpr int kAtlasSize = 1024;
   static constexpr float kBakeSize = 48.0f;  // pixels per em in the atlas
   static constexpr int kPadding = 5;         // distance field reach around each glyph, pixels
+  // The field (0..1, the edge at 128/255) falls from the edge to 0 over kPadding pixels.
+  static constexpr float kFieldPerTexel = 128.0f / 255.0f / kPadding;
 
   // Null with a reason when the file cannot be read or is not a usable font.
   static std::unique_ptr<FontAtlas> Load(const std::string& path, std::string* error);

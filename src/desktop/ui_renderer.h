@@ -15,9 +15,11 @@ namespace tg {
 
 class FontAtlas;
 class GameObject;
+class PictureAtlas;
 class Scene;
 
 // The looks an image's sprite name picks; unknown names draw a rectangle.
+// "picture:<name>" shows a baked picture (see PictureAtlas), or a disc while there is none.
 enum class UiShape : uint8_t { Text = 0, Rect = 1, Rounded = 2, Circle = 3, Ring = 4, Picture = 5 };
 UiShape ShapeForSprite(std::string_view sprite);
 
@@ -27,7 +29,8 @@ struct UiVertex {
   uint8_t rgba[4];
   float shape;       // a UiShape
   float halfW, halfH;  // the shape's half size, pixels
-  float param;       // corner radius (rounded) or thickness (ring), pixels
+  float param;       // corner radius (rounded) or thickness (ring), pixels; a text's outline width, in field units
+  uint8_t outline[4];  // a text's outline colour
 };
 
 // A stretch of the batch's indices drawn with one texture: the font atlas, or a picture.
@@ -51,7 +54,8 @@ struct UiPointerState {
 
 // The quads for every canvas of the scene in a window of this size, in drawing order. Texts are laid
 // out with the font (which bakes the glyphs they need); with no font they are left out.
-void BuildUiBatch(Scene& scene, Vec2 windowSize, FontAtlas* font, const UiPointerState& pointer, UiBatch& out);
+void BuildUiBatch(Scene& scene, Vec2 windowSize, FontAtlas* font, const UiPointerState& pointer, UiBatch& out,
+                  const PictureAtlas* pictures = nullptr);
 
 class UiRenderer {
  public:
@@ -61,6 +65,8 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
+  // Pictures drawn by images named "picture:<name>"; not owned, may be null.
+  void SetPictures(const PictureAtlas* pictures);
   // Blends the canvases over the current framebuffer's viewport; returns the draw calls made.
   int Draw(Scene& scene, int width, int height, const UiPointerState& pointer);
   // False with the compiler's or linker's message when the shaders did not build: nothing is drawn.

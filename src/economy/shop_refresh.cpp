@@ -51,6 +51,7 @@ void ButtonsScripts::UpdateBalance() {
   const int32_t costOfMultiply = SafePrefs::GetInt(keys::CostOfMultiply, 0);
   TAGALONG_REQUIRED(CostOfTime).text = std::to_string(costOfTime);
   TAGALONG_REQUIRED(CostOfMultiply).text = std::to_string(costOfMultiply);
+  // The seconds are written with a Latin capital C, as this label always has been.
   TAGALONG_REQUIRED(AmountOfTimeBonus).text = std::to_string(SafePrefs::GetInt(keys::Time, 0)) + " C";
   TAGALONG_REQUIRED(AmountOfMultiplyBonus).text = "х" + GeneralFloat(SafePrefs::GetFloat(keys::Multiplier, 0.0f));
 

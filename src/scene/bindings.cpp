@@ -2,6 +2,8 @@
 
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
+#include "persistence/progress_keys.h"
+#include "persistence/safe_prefs.h"
 #include "platform/core/engine.h"
 #include "scene/canvas.h"
 
@@ -11,6 +13,18 @@ namespace {
 using C = ButtonsScripts;
 #define TAGALONG_OP(op) #op, [](C& c) { c.op(); }
 #define TAGALONG_OP_ARG(op, arg) #op "(" #arg ")", [](C& c) { c.op(arg); }
+// A purchase that took money says so (a failed one has its own message).
+#define TAGALONG_BUY(op) #op, [](C& c) { Bought(c, [&c] { c.op(); }); }
+#define TAGALONG_BUY_ARG(op, arg) #op "(" #arg ")", [](C& c) { Bought(c, [&c] { c.op(arg); }); }
+
+void PlayClip(C& c, const char* clip) { Required(c.gameObject().GetComponent<tg::ClipPlayer>(), "clip player").Play(clip); }
+
+template <typename Buy>
+void Bought(C& c, Buy buy) {
+  const int32_t before = SafePrefs::GetInt(keys::Balance, 0);
+  buy();
+  if (SafePrefs::GetInt(keys::Balance, 0) < before) PlayClip(c, "Purchased");
+}
 
 }  // namespace
 
@@ -34,6 +48,8 @@ const std::vector<ButtonBinding>& ButtonBindings() {
       {"Canvas/ModePanel/FirstModeButton", TAGALONG_OP(FirstMode)},
       {"Canvas/ModePanel/SecondModeButton", TAGALONG_OP(SecondMode)},
       {"Canvas/ModePanel/CloseButton", TAGALONG_OP(CloseModePanel)},
+      // The locked mode's cover answers a press with a shake.
+      {"Canvas/ModePanel/CautionTape", "Play(CautionTapeShake)", [](C& c) { PlayClip(c, "CautionTapeShake"); }},
       {"Canvas/LosePanel/FinishButton", TAGALONG_OP(SimpleFinish)},
       {"Canvas/LosePanel/ButtonOfMultiplyBalance", TAGALONG_OP(Multiply)},
       {"Canvas/LosePanel/Wheel/VideoButtonForWheel", TAGALONG_OP(LuckyWheel)},
@@ -49,25 +65,25 @@ const std::vector<ButtonBinding>& ButtonBindings() {
       // Look cards: 0 buys, 1 wears; look 0 is never sold, both its controls wear it.
       {"Canvas/ShopPanel/LooksTab/LookCard0/Buy", TAGALONG_OP(Tumo)},
       {"Canvas/ShopPanel/LooksTab/LookCard0/Wear", TAGALONG_OP(Tumo)},
-      {"Canvas/ShopPanel/LooksTab/LookCard1/Buy", TAGALONG_OP_ARG(Gromby, 0)},
+      {"Canvas/ShopPanel/LooksTab/LookCard1/Buy", TAGALONG_BUY_ARG(Gromby, 0)},
       {"Canvas/ShopPanel/LooksTab/LookCard1/Wear", TAGALONG_OP_ARG(Gromby, 1)},
-      {"Canvas/ShopPanel/LooksTab/LookCard2/Buy", TAGALONG_OP_ARG(Sulka, 0)},
+      {"Canvas/ShopPanel/LooksTab/LookCard2/Buy", TAGALONG_BUY_ARG(Sulka, 0)},
       {"Canvas/ShopPanel/LooksTab/LookCard2/Wear", TAGALONG_OP_ARG(Sulka, 1)},
-      {"Canvas/ShopPanel/LooksTab/LookCard3/Buy", TAGALONG_OP_ARG(Drobin, 0)},
+      {"Canvas/ShopPanel/LooksTab/LookCard3/Buy", TAGALONG_BUY_ARG(Drobin, 0)},
       {"Canvas/ShopPanel/LooksTab/LookCard3/Wear", TAGALONG_OP_ARG(Drobin, 1)},
-      {"Canvas/ShopPanel/LooksTab/LookCard4/Buy", TAGALONG_OP_ARG(Bumbarello, 0)},
+      {"Canvas/ShopPanel/LooksTab/LookCard4/Buy", TAGALONG_BUY_ARG(Bumbarello, 0)},
       {"Canvas/ShopPanel/LooksTab/LookCard4/Wear", TAGALONG_OP_ARG(Bumbarello, 1)},
-      {"Canvas/ShopPanel/LooksTab/LookCard5/Buy", TAGALONG_OP_ARG(Zemblaxo, 0)},
+      {"Canvas/ShopPanel/LooksTab/LookCard5/Buy", TAGALONG_BUY_ARG(Zemblaxo, 0)},
       {"Canvas/ShopPanel/LooksTab/LookCard5/Wear", TAGALONG_OP_ARG(Zemblaxo, 1)},
-      {"Canvas/ShopPanel/LooksTab/LookCard6/Buy", TAGALONG_OP_ARG(Trinkeel, 0)},
+      {"Canvas/ShopPanel/LooksTab/LookCard6/Buy", TAGALONG_BUY_ARG(Trinkeel, 0)},
       {"Canvas/ShopPanel/LooksTab/LookCard6/Wear", TAGALONG_OP_ARG(Trinkeel, 1)},
       {"Canvas/ShopPanel/LooksTab/RareCardFrame/LookCard7/Buy", TAGALONG_OP_ARG(Rare, 0)},
       {"Canvas/ShopPanel/LooksTab/RareCardFrame/LookCard7/Wear", TAGALONG_OP_ARG(Rare, 1)},
-      {"Canvas/ShopPanel/BonusesTab/BonusCard_Rector/Buy", TAGALONG_OP(Rector)},
-      {"Canvas/ShopPanel/BonusesTab/BonusCard_Teacher/Buy", TAGALONG_OP(Teacher)},
-      {"Canvas/ShopPanel/BonusesTab/BonusCard_SulkaBonus/Buy", TAGALONG_OP(SulkaBonus)},
-      {"Canvas/ShopPanel/BonusesTab/BonusCard_ZemblaxoBonus/Buy", TAGALONG_OP(ZemblaxoBonus)},
-      {"Canvas/ShopPanel/BonusesTab/BonusCard_Kresh1/Buy", TAGALONG_OP(Kresh1)},
+      {"Canvas/ShopPanel/BonusesTab/BonusCard_Rector/Buy", TAGALONG_BUY(Rector)},
+      {"Canvas/ShopPanel/BonusesTab/BonusCard_Teacher/Buy", TAGALONG_BUY(Teacher)},
+      {"Canvas/ShopPanel/BonusesTab/BonusCard_SulkaBonus/Buy", TAGALONG_BUY(SulkaBonus)},
+      {"Canvas/ShopPanel/BonusesTab/BonusCard_ZemblaxoBonus/Buy", TAGALONG_BUY(ZemblaxoBonus)},
+      {"Canvas/ShopPanel/BonusesTab/BonusCard_Kresh1/Buy", TAGALONG_BUY(Kresh1)},
       {"Canvas/ShopPanel/BonusesTab/BonusCard_Kresh2/Buy", TAGALONG_OP(Kresh2)},
       {"Canvas/Kresh2BonusPanel/CloseButton", TAGALONG_OP(CloseKresh2Bonus)},
 

@@ -10,6 +10,9 @@ class ButtonsScripts;
 
 // When the countdown clip "321" says go and the game starts.
 inline constexpr float kCountdownStart = 3.0f;
+// The countdown's digits, and its start cue, which must fit one line.
+inline constexpr float kCountdownDigitSize = 320.0f;
+inline constexpr float kCountdownCueSize = 170.0f;
 
 void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
@@ -18,6 +21,11 @@ void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& 
 void BuildGameCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+// The hidden shots the renderer takes the shop's pictures from ("picture:look<i>",
+// "picture:bonus_<name>").
+void BuildPictureStudio(tg::Scene& scene);
+// A padlock (shackle over a body) filling the rect.
+void BuildLock(UiBuilder& ui, tg::GameObject* parent, const Rect& rect, tg::Vec4 colour);
 // The clips the controller plays by name, on its own clip player.
 void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& clips);
 

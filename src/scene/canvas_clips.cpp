@@ -7,7 +7,9 @@
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
 #include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 #include "scene/canvas.h"
+#include "scene/canvas_style.h"
 #include "scene/clip_tracks.h"
 
 namespace tagalong {
@@ -31,7 +33,9 @@ tg::Clip Countdown(tg::Scene& scene) {
   clip.tracks.push_back([label](float t) {
     label->SetActive(t < kCountdownStart + 0.6f);
     const int second = static_cast<int>(t);
-    label->GetComponent<tg::Text>()->text = t >= kCountdownStart ? "Вперёд!" : std::to_string(3 - second);
+    tg::Text& text = *label->GetComponent<tg::Text>();
+    text.text = t >= kCountdownStart ? "Вперёд!" : std::to_string(3 - second);
+    text.fontSize = t >= kCountdownStart ? kCountdownCueSize : kCountdownDigitSize;
     const float s = 1.3f - 0.3f * std::min(1.0f, (t - static_cast<float>(second)) * 4.0f);
     label->transform().localScale = {s, s, 1.0f};
   });
@@ -64,14 +68,31 @@ void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& c
   clips.AddClip(PopIn("ModePanelOpen", c.ModePanel));
   tg::GameObject* looks = Child(scene, "Canvas/ShopPanel/LooksTab");
   tg::GameObject* bonuses = Child(scene, "Canvas/ShopPanel/BonusesTab");
+  // The tab buttons show which tab is open.
+  tg::GameObject* looksButton = Child(scene, "Canvas/ShopPanel/LooksTabButton");
+  tg::GameObject* bonusesButton = Child(scene, "Canvas/ShopPanel/BonusesTabButton");
+  auto markTab = [looksButton, bonusesButton](bool looksOpen) {
+    return [looksButton, bonusesButton, looksOpen](float) {
+      for (tg::GameObject* b : {looksButton, bonusesButton}) {
+        const bool open = (b == looksButton) == looksOpen;
+        b->GetComponent<tg::Image>()->color = open ? style::kBlue : style::kCardLight;
+        b->transform().GetChild(1).gameObject().SetActive(open);
+      }
+    };
+  };
   tg::Clip shop = PopIn("OpenShop", c.ShopPanel);
   shop.tracks.push_back([looks, bonuses](float) {
     looks->SetActive(true);
     bonuses->SetActive(false);
   });
+  shop.tracks.push_back(markTab(true));
   clips.AddClip(std::move(shop));
-  clips.AddClip(SwitchTab("OpenPerformances", looks, {bonuses}));
-  clips.AddClip(SwitchTab("OpenBonuses", bonuses, {looks}));
+  tg::Clip toLooks = SwitchTab("OpenPerformances", looks, {bonuses});
+  toLooks.tracks.push_back(markTab(true));
+  clips.AddClip(std::move(toLooks));
+  tg::Clip toBonuses = SwitchTab("OpenBonuses", bonuses, {looks});
+  toBonuses.tracks.push_back(markTab(false));
+  clips.AddClip(std::move(toBonuses));
   clips.AddClip(PopIn("OpenUniversalMenuPanel", c.UniversalMenuPanel));
 
   clips.AddClip(Pulse("UPanimation", {c.UParrows[0]}));
@@ -79,6 +100,8 @@ void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& c
   clips.AddClip(Pulse("UPanimationALL", {c.UParrows[0], c.UParrows[1]}));
   clips.AddClip(Flash("NotEnoughMoneyAnim", Child(scene, "Canvas/ShopPanel/NotEnoughMoney"), 1.2f));
   clips.AddClip(Flash("RareSkinPurchase", Child(scene, "Canvas/ShopPanel/RareSkinPurchased"), 1.6f));
+  clips.AddClip(Flash("Purchased", Child(scene, "Canvas/ShopPanel/Purchased"), 1.0f));
+  clips.AddClip(Shake("CautionTapeShake", c.CautionTape));
   clips.AddClip(PopIn("Kresh2Bonus", c.Kresh2BonusPanel));
   clips.AddClip(Pulse("KreshBonusAnimation", {c.Kresh1Bonus}, 0.6f, 0.05f));
 

@@ -44,9 +44,13 @@ void BuildHud(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
     ui.Panel("Cell" + std::to_string(i), c.Kresh1Bonus, Rect::At(kLeft, {45.0f + 56.6f * i, 0}, {46, 60}), kGrey);
 }
 
+// Dark disc, light rim, light knob with a dark rim: it reads on a cream plaza and on asphalt.
 void BuildJoystick(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
-  tg::Image& base = ui.Panel("Joystick", game, Rect::At(kBottom, {0, 360}, {420, 420}), {1, 1, 1, 0.18f}, true, "circle");
-  tg::Image& handle = ui.Panel("Handle", &base.gameObject(), Rect::Mid({0, 0}, {180, 180}), {1, 1, 1, 0.6f}, true, "circle");
+  tg::Image& base = ui.Panel("Joystick", game, Rect::At(kBottom, {0, 360}, {420, 420}), {0.05f, 0.07f, 0.12f, 0.4f},
+                             true, "circle");
+  ui.Panel("Rim", &base.gameObject(), Rect::Fill(), {1, 1, 1, 0.85f}, true, "ring");
+  tg::Image& handle = ui.Panel("Handle", &base.gameObject(), Rect::Mid({0, 0}, {180, 180}), {1, 1, 1, 0.95f}, true, "circle");
+  ui.Panel("Rim", &handle.gameObject(), Rect::Fill(), {0.05f, 0.07f, 0.12f, 0.7f}, true, "ring");
   auto& stick = base.gameObject().AddComponent<tg::FixedJoystick>();
   stick.handle = &handle.gameObject();
   c.Joystick = &base.gameObject();
@@ -55,17 +59,19 @@ void BuildJoystick(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
 void BuildWheelOffer(UiBuilder& ui, tg::GameObject* lose, ButtonsScripts& c) {
   tg::GameObject* block = &ui.Node("Wheel", lose, Rect::Mid({0, -260}, {520, 520}));
   ui.Panel("WheelPicture", block, Rect::Fill(), kAccent, true, "circle");
+  // Covers the locked share of the wheel: 1 covers all of it.
+  c.WheelBlockPanel = &ui.Panel("WheelBlockPanel", block, Rect::Fill(), {0.1f, 0.12f, 0.2f, 0.9f}, true, "circle");
+  // Over the cover, light with a dark rim: they read on the open and on the locked share.
   for (int i = 0; i < 5; ++i) {
     const float a = 1.2566371f * static_cast<float>(i);
     ui.Label("Prize" + std::to_string(i), block, Rect::Mid({150.0f * std::sin(a), 150.0f * std::cos(a)}, {200, 80}),
-             kPrizeLabels[i], 48.0f, kInk);
+             kPrizeLabels[i], 48.0f).outline = kInk;
   }
-  // Covers the locked share of the wheel: 1 covers all of it.
-  c.WheelBlockPanel = &ui.Panel("WheelBlockPanel", block, Rect::Fill(), {0.1f, 0.12f, 0.2f, 0.9f}, true, "circle");
-  c.WheelPercentage = &ui.Label("WheelPercentage", block, Rect::Mid({0, 0}, {300, 120}), "0%", 84.0f);
-  c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid({0, 0}, {440, 150}),
-                                              "Крутить колесо", kGreen, false, 48.0f).gameObject();
-  tg::Image& offline = ui.Panel("WheelNoInternetConnection", block, Rect::At(kBottom, {0, -60}, {600, 90}), kRed, false);
+  c.WheelPercentage = &ui.Label("WheelPercentage", block, Rect::Mid({0, -20}, {300, 110}), "0%", 72.0f);
+  // In the percentage's place, low enough to leave the two side prizes above it readable.
+  c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid({0, -20}, {440, 90}),
+                                              "Крутить колесо", kGreen, false, 44.0f).gameObject();
+  tg::Image& offline = ui.Panel("WheelNoInternetConnection", block, Rect::Mid({0, -25}, {600, 90}), kRed, false);
   ui.Label("Text", &offline.gameObject(), Rect::Fill(), "Нет видео, попробуй позже", 40.0f);
   c.WheelNoInternetConnection = &offline.gameObject();
 }
@@ -76,7 +82,9 @@ void BuildGameCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   c.GamePanel = &ui.Node("GamePanel", canvas, Rect::Fill(), false);
   BuildHud(ui, c.GamePanel, c);
   BuildJoystick(ui, c.GamePanel, c);
-  ui.Label("Countdown", c.GamePanel, Rect::Mid({0, 200}, {800, 400}), "3", 320.0f, kAccent).gameObject().SetActive(false);
+  tg::Text& countdown = ui.Label("Countdown", c.GamePanel, Rect::Mid({0, 200}, {1040, 400}), "3", kCountdownDigitSize, kAccent);
+  countdown.outline = kInk;
+  countdown.gameObject().SetActive(false);
 }
 
 void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
@@ -106,7 +114,7 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
     tg::Image& seg = ui.Panel("Segment" + std::to_string(i), spinner,
                               Rect::Mid({250.0f * std::sin(a), 250.0f * std::cos(a)}, {260, 260}), kPrizeColours[i],
                               true, "circle");
-    ui.Label("Text", &seg.gameObject(), Rect::Fill(), kPrizeLabels[i], 64.0f);
+    ui.Label("Text", &seg.gameObject(), Rect::Fill(), kPrizeLabels[i], 64.0f).outline = kInk;
   }
   ui.Panel("Pointer", c.WheelSpinPanel, Rect::Mid({0, 560}, {80, 120}), kWhite, true, "rect");
 
@@ -116,7 +124,7 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
   for (int i = 0; i < 5; ++i) {
     tg::Image& item = ui.Panel("Prize" + std::to_string(i), c.GetWinningPanel, Rect::Mid({0, 40}, {360, 360}),
                                kPrizeColours[i], false, "circle");
-    ui.Label("Text", &item.gameObject(), Rect::Fill(), kPrizeLabels[i], 110.0f);
+    ui.Label("Text", &item.gameObject(), Rect::Fill(), kPrizeLabels[i], 110.0f).outline = kInk;
     c.WinningPanelItems.push_back(&item.gameObject());
   }
   ui.ButtonWithLabel("TakePrizeButton", c.GetWinningPanel, Rect::Mid({0, -320}, {520, 160}), "Забрать", kGreen, true,

@@ -27,18 +27,25 @@ void BuildUpgrade(UiBuilder& ui, tg::GameObject* menu, ButtonsScripts& c, int in
   ui.Label("Title", p, Rect::At(kTop, {40, -40}, {340, 60}), title, 40.0f);
   amount = &ui.Label("Amount", p, Rect::At(kCentre, {60, 10}, {300, 80}), "", 60.0f);
   cost = &ui.Label("Cost", p, Rect::At(kBottom, {60, 40}, {300, 60}), "", 44.0f, kAccent);
-  tg::Image& arrow = ui.Panel("UpArrow", p, Rect::At(kTopRight, {-30, -30}, {70, 70}), kGreen, false, "circle");
-  ui.Label("Plus", &arrow.gameObject(), Rect::Fill(), "+", 56.0f);
+  // On the card's corner, above the title line.
+  tg::Image& arrow = ui.Panel("UpArrow", p, Rect::At(kTopRight, {-12, -12}, {64, 64}), kGreen, false, "circle");
+  ui.Label("Plus", &arrow.gameObject(), Rect::Fill(), "+", 52.0f);
   c.UParrows.push_back(&arrow.gameObject());
 }
 
 }  // namespace
 
+void BuildLock(UiBuilder& ui, tg::GameObject* parent, const Rect& rect, tg::Vec4 colour) {
+  tg::GameObject* lock = &ui.Node("Lock", parent, rect);
+  ui.Panel("Shackle", lock, {{0.12f, 0.42f}, {0.88f, 1.0f}, {0, 0}, {0, 0}}, colour, true, "ring");
+  ui.Panel("Body", lock, {{0.0f, 0.0f}, {1.0f, 0.6f}, {0, 0}, {0, 0}}, colour);
+}
+
 void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   tg::GameObject* menu = &ui.Node("MenuPanel", canvas, Rect::Fill());
   c.MenuPanel = menu;
 
-  ui.Label("Title", menu, Rect::At(kTop, {0, -330}, {1000, 140}), "TAGALONG", 120.0f, kAccent);
+  ui.Label("Title", menu, Rect::At(kTop, {0, -330}, {1000, 140}), "TAGALONG", 120.0f, kAccent).outline = kInk;
   // One-digit width; the shop refresh widens it by 86 per digit.
   c.MenuBalance = &ui.Panel("MenuBalance", menu, Rect::At(kTop, {0, -140}, {390.86f, 170}), kChip);
   ui.Panel("Coin", &c.MenuBalance->gameObject(), Rect::At(kLeft, {80, 0}, {100, 100}), kAccent, true, "circle");
@@ -83,10 +90,15 @@ void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
                                           "Стань великаном", kBlue, true, 64.0f);
   second.interactable = false;  // until four looks are bought
   c.SecondModeButton = &second.gameObject();
-  tg::Image& tape = ui.Panel("CautionTape", c.ModePanel, Rect::Mid({0, -100}, {800, 260}),
-                             {0.97f, 0.8f, 0.1f, 0.94f}, true, "rect");
+  // Hides the locked button whole: its name and lock on top, what unlocks it below. Pressing it
+  // shakes it (the button under it cannot be pressed).
+  tg::Image& tape = ui.Panel("CautionTape", c.ModePanel, Rect::Mid({0, -100}, {760, 240}), {0.97f, 0.8f, 0.1f, 1.0f});
   c.CautionTape = &tape.gameObject();
-  c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::Fill(), "необходимо купить 4 образа (0/4)", 46.0f, kInk);
+  c.CautionTape->AddComponent<tg::Button>();
+  c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::At(kBottom, {0, 55}, {720, 90}),
+                            "необходимо купить 4 образа (0/4)", 42.0f, kInk);
+  ui.Label("Title", c.CautionTape, Rect::At(kTop, {40, -70}, {600, 100}), "Стань великаном", 60.0f, kInk);
+  BuildLock(ui, c.CautionTape, Rect::At(kTopLeft, {80, -70}, {64, 76}), kInk);
   ui.ButtonWithLabel("CloseButton", c.ModePanel, Rect::Mid({0, -420}, {420, 150}), "Назад", kGrey, true, 52.0f);
 }
 

@@ -14,9 +14,6 @@ namespace {
 
 const char* const kLookNames[kLookCount] = {"Тумо",      "Громби",   "Сулька",  "Дробин",
                                             "Бумбарелло", "Земблаксо", "Тринкил", "Вабо"};
-const tg::Vec4 kLookColours[kLookCount] = {
-    {0.95f, 0.55f, 0.2f, 1}, {0.3f, 0.7f, 0.3f, 1},  {0.85f, 0.3f, 0.6f, 1}, {0.3f, 0.55f, 0.9f, 1},
-    {0.9f, 0.85f, 0.25f, 1}, {0.55f, 0.35f, 0.8f, 1}, {0.2f, 0.8f, 0.8f, 1},  {1.0f, 0.84f, 0.0f, 1}};
 
 struct BonusCard {
   const char* title;
@@ -28,6 +25,17 @@ const BonusCard kBonusCards[kBonusCount] = {{"Ректоры", "×20 за вст
 
 std::string PriceText(std::string_view key) { return std::to_string(FirstRunInt(key).value_or(0)); }
 
+// A price button: the coin, then the amount.
+void PriceButton(UiBuilder& ui, tg::GameObject* card, const std::string& price) {
+  tg::GameObject& buy = ui.ButtonWithLabel("Buy", card, Rect::At(kBottom, {0, 55}, {300, 90}), price, kAccent, true,
+                                           44.0f).gameObject();
+  auto& label = *buy.transform().GetChild(0).gameObject().GetComponent<tg::RectTransform>();
+  label.anchoredPosition.x = 28.0f;
+  label.sizeDelta.x = -76.0f;
+  tg::Image& coin = ui.Panel("Coin", &buy, Rect::At(kLeft, {48, 0}, {52, 52}), {1.0f, 0.88f, 0.35f, 1.0f}, true, "circle");
+  ui.Panel("Rim", &coin.gameObject(), Rect::Fill(), {0.72f, 0.46f, 0.05f, 1.0f}, true, "ring");
+}
+
 tg::Vec2 GridSlot(int i) { return {i % 2 == 0 ? -235.0f : 235.0f, 470.0f - 330.0f * static_cast<float>(i / 2)}; }
 
 // Children 0 buy, 1 wear, 2 worn marker; decorations after them.
@@ -35,13 +43,14 @@ tg::GameObject& BuildLookCard(UiBuilder& ui, tg::GameObject* parent, const Rect&
   tg::Image& card = ui.Panel("LookCard" + std::to_string(look), parent, rect, kCardLight);
   tg::GameObject* k = &card.gameObject();
   const LookEntry& entry = kLooks[static_cast<size_t>(look)];
-  const std::string buyLabel = entry.priceKey ? PriceText(*entry.priceKey) : std::string("Бесплатно");
-  ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), buyLabel, kAccent, true, 44.0f);
+  if (entry.priceKey) PriceButton(ui, k, PriceText(*entry.priceKey));
+  else ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), "Бесплатно", kAccent, true, 44.0f);
   ui.ButtonWithLabel("Wear", k, Rect::At(kBottom, {0, 55}, {300, 90}), "Надеть", kBlue, false, 44.0f);
   tg::Image& worn = ui.Panel("Worn", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
   ui.Label("Text", &worn.gameObject(), Rect::Fill(), "Надето", 44.0f);
-  ui.Panel("Swatch", k, Rect::At(kTop, {0, -95}, {130, 130}), kLookColours[look], true, "circle");
-  ui.Label("Name", k, Rect::At(kCentre, {0, -10}, {400, 60}), kLookNames[look], 44.0f);
+  // The look's avatar itself, as the renderer pictured it.
+  ui.Panel("Swatch", k, Rect::At(kTop, {0, -78}, {124, 124}), kWhite, true, ("picture:look" + std::to_string(look)).c_str());
+  ui.Label("Name", k, Rect::At(kCentre, {0, -22}, {400, 60}), kLookNames[look], 44.0f);
   return *k;
 }
 
@@ -56,21 +65,23 @@ void BuildLooksTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
   ui.Label("Locked", &band.gameObject(), Rect::Fill(), "РЕДКИЙ", 36.0f, kAccent);
   ui.Label("Owned", &band.gameObject(), Rect::Fill(), "ТВОЙ РЕДКИЙ", 36.0f, kWhite).gameObject().SetActive(false);
   c.ShopOfPerformancesButtons.push_back(&BuildLookCard(ui, p, Rect::Mid({0, -10}, {420, 290}), kRareLook));
-  ui.Panel("Lock", p, Rect::At(kTopRight, {-40, -90}, {60, 60}), kAccent, true, "ring");
+  BuildLock(ui, p, Rect::At(kTopRight, {-44, -96}, {56, 68}), kAccent);
 }
 
 void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
   for (int i = 0; i < kBonusCount; ++i) {
     const BonusEntry& entry = kBonuses[static_cast<size_t>(i)];
-    tg::Image& card = ui.Panel("BonusCard_" + std::string(entry.name), tab, Rect::Mid(GridSlot(i), {430, 300}),
-                               kCardLight);
+    // Taller than the look cards (three rows, not four): room for a picture of what it gives.
+    const tg::Vec2 slot{i % 2 == 0 ? -235.0f : 235.0f, 440.0f - 440.0f * static_cast<float>(i / 2)};
+    tg::Image& card = ui.Panel("BonusCard_" + std::string(entry.name), tab, Rect::Mid(slot, {430, 410}), kCardLight);
     tg::GameObject* k = &card.gameObject();
-    ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), PriceText(entry.priceKey), kAccent, true,
-                       44.0f);
+    PriceButton(ui, k, PriceText(entry.priceKey));
     tg::Image& owned = ui.Panel("Owned", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
     ui.Label("Text", &owned.gameObject(), Rect::Fill(), "Куплено", 44.0f);
-    ui.Label("Title", k, Rect::At(kTop, {0, -60}, {400, 70}), kBonusCards[i].title, 52.0f, kAccent);
-    ui.Label("Effect", k, Rect::At(kCentre, {0, 0}, {410, 60}), kBonusCards[i].effect, 38.0f);
+    ui.Label("Title", k, Rect::At(kTop, {0, -48}, {400, 70}), kBonusCards[i].title, 52.0f, kAccent);
+    ui.Panel("Picture", k, Rect::At(kCentre, {0, 42}, {130, 130}), kWhite, true,
+             ("picture:bonus_" + std::string(entry.name)).c_str());
+    ui.Label("Effect", k, Rect::At(kCentre, {0, -62}, {410, 60}), kBonusCards[i].effect, 38.0f);
     c.ShopOfBonusesButtons.push_back(k);
   }
 }
@@ -78,14 +89,21 @@ void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
 }  // namespace
 
 void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
-  c.ShopPanel = &ui.Backdrop("ShopPanel", canvas, {0.1f, 0.12f, 0.2f, 0.97f}).gameObject();
+  // Opaque: the menu under it must not show through.
+  c.ShopPanel = &ui.Backdrop("ShopPanel", canvas, {0.1f, 0.12f, 0.2f, 1.0f}).gameObject();
   tg::GameObject* shop = c.ShopPanel;
   ui.Label("Title", shop, Rect::At(kTop, {-200, -120}, {600, 120}), "МАГАЗИН", 84.0f, kAccent);
   tg::Image& wallet = ui.Panel("Wallet", shop, Rect::At(kTopRight, {-230, -120}, {380, 130}), kChip);
   ui.Panel("Coin", &wallet.gameObject(), Rect::At(kLeft, {60, 0}, {80, 80}), kAccent, true, "circle");
   c.ShopMoney = &ui.Label("ShopMoney", &wallet.gameObject(), Rect::At(kCentre, {40, 0}, {300, 120}), "0", 64.0f);
-  ui.ButtonWithLabel("LooksTabButton", shop, Rect::At(kTop, {-235, -280}, {430, 120}), "Образы", kBlue, true, 52.0f);
-  ui.ButtonWithLabel("BonusesTabButton", shop, Rect::At(kTop, {235, -280}, {430, 120}), "Бонусы", kBlue, true, 52.0f);
+  // The open tab is blue and underlined; the other one greyed (the tab clips switch them).
+  for (const char* tab : {"LooksTabButton", "BonusesTabButton"}) {
+    const bool looksTab = tab[0] == 'L';
+    tg::GameObject& b = ui.ButtonWithLabel(tab, shop, Rect::At(kTop, {looksTab ? -235.0f : 235.0f, -280}, {430, 120}),
+                                           looksTab ? "Образы" : "Бонусы", looksTab ? kBlue : kCardLight, true, 52.0f)
+                            .gameObject();
+    ui.Panel("Open", &b, Rect::At(kBottom, {0, -14}, {300, 12}), kAccent, looksTab);
+  }
 
   tg::GameObject* looks = &ui.Node("LooksTab", shop, Rect::Mid({0, -80}, {1000, 1400}));
   BuildLooksTab(ui, looks, c);
@@ -93,10 +111,14 @@ void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   BuildBonusesTab(ui, bonuses, c);
 
   ui.ButtonWithLabel("CloseButton", shop, Rect::At(kBottom, {0, 110}, {460, 140}), "Назад", kGrey, true, 56.0f);
-  tg::Image& broke = ui.Panel("NotEnoughMoney", shop, Rect::Mid({0, 0}, {820, 200}), kRed, false);
+  // Messages come as a band over the title row, never over half a card.
+  const Rect band{{0, 1}, {1, 1}, {0, -110}, {0, 220}};
+  tg::Image& broke = ui.Panel("NotEnoughMoney", shop, band, kRed, false, "rect");
   ui.Label("Text", &broke.gameObject(), Rect::Fill(), "Не хватает монет", 64.0f);
-  tg::Image& rare = ui.Panel("RareSkinPurchased", shop, Rect::Mid({0, 0}, {900, 320}), kAccent, false);
+  tg::Image& rare = ui.Panel("RareSkinPurchased", shop, band, kAccent, false, "rect");
   ui.Label("Text", &rare.gameObject(), Rect::Fill(), "Редкий образ твой!", 72.0f, kInk);
+  tg::Image& bought = ui.Panel("Purchased", shop, band, kGreen, false, "rect");
+  ui.Label("Text", &bought.gameObject(), Rect::Fill(), "Куплено!", 72.0f);
 }
 
 }  // namespace tagalong

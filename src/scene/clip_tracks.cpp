@@ -55,4 +55,13 @@ tg::Clip Flash(std::string name, tg::GameObject* object, float length) {
   return clip;
 }
 
+tg::Clip Shake(std::string name, tg::GameObject* object, float length) {
+  tg::Clip clip{std::move(name), length, false, {}, {}};
+  clip.tracks.push_back([object, length](float t) {
+    const float fade = std::max(0.0f, 1.0f - t / length);
+    object->transform().localRotation = glm::angleAxis(0.05f * fade * std::sin(t * 45.0f), tg::Vec3(0, 0, 1));
+  });
+  return clip;
+}
+
 }  // namespace tagalong

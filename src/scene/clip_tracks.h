@@ -15,5 +15,7 @@ tg::Clip SwitchTab(std::string name, tg::GameObject* show, std::vector<tg::GameO
 tg::Clip Pulse(std::string name, std::vector<tg::GameObject*> targets, float period = 0.8f, float amount = 0.08f);
 // Shows the object for `length` seconds with a little bounce, then hides it.
 tg::Clip Flash(std::string name, tg::GameObject* object, float length);
+// Wobbles the object about its pivot, dying away over `length`: "no".
+tg::Clip Shake(std::string name, tg::GameObject* object, float length = 0.4f);
 
 }  // namespace tagalong

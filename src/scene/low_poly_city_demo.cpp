@@ -34,7 +34,8 @@ tg::GameObject& BuildCamera(tg::Scene& scene, const CityObjects& city) {
   cam.transform().localPosition = kCameraPoint;
   const tg::Vec3 lookAt = city.menuAvatarPosition + tg::Vec3(0.0f, 1.0f, 0.0f);
   cam.transform().localRotation = tg::LookRotation(tg::Normalize(lookAt - kCameraPoint));
-  cam.AddComponent<tg::Camera>().fieldOfView = 50.0f;
+  // Wide enough that a trailing crowd of 60 stays on a portrait screen round the avatar.
+  cam.AddComponent<tg::Camera>().fieldOfView = kFieldOfView;
   auto& music = cam.AddComponent<tg::AudioSource>();
   music.clip = MenuMusic();
   music.loop = true;
@@ -142,6 +143,7 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   sounds.get();
   const CityObjects city = BuildCity(scene);
   tg::GameObject& cam = BuildCamera(scene, city);
+  BuildPictureStudio(scene);
 
   UiBuilder ui(scene);
   tg::GameObject& canvas = ui.Node("Canvas", nullptr, Rect::Fill());

@@ -9,6 +9,9 @@ namespace tagalong {
 
 class ButtonsScripts;
 
+// The camera's vertical field of view, degrees.
+inline constexpr float kFieldOfView = 68.0f;
+
 // The engine modules the city runs on: its collision world, its navigation mesh and the crowd of
 // agents walking it. Whoever owns the engine keeps them while the scene runs, and ends the scene
 // (Engine::Shutdown) before they go.

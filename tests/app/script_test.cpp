@@ -79,6 +79,9 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
       {"frames 1.5", "frames needs a whole number"},
       {"pref Balance text", "pref reads int or float"},
       {"screen now", "wrong number of arguments to screen"},
+      {"setpref Balance", "wrong number of arguments to setpref"},
+      {"setpref Balance 1.5", "setpref stores a whole number"},
+      {"clip", "wrong number of arguments to clip"},
       {"ad", "wrong number of arguments to ad"},
       {"ad skip", "ad takes watch [SECONDS] or close"},
       {"ad close now", "ad takes watch [SECONDS] or close"},
@@ -165,6 +168,22 @@ TEST_F(ScriptRun, DrivesStartUpAndPrintsWhatItIsAsked) {
             "pref Balance = 60\n"
             "text Canvas/MenuPanel/PlayButton = \"ИГРАТЬ\"\n"
             "screenshot x.png skipped (no window)\n");
+}
+
+TEST_F(ScriptRun, StoresProgressAndPlaysNamedClips) {
+  engine->scenes().Load(kCityScene);
+  http.RespondNext(200, "");
+  ASSERT_TRUE(Run("settle\npress AcceptButton\nsettle\nsetpref Balance 30000\npref Balance\nclip Kresh2Bonus\n"
+                  "frames 1\nshown Kresh2BonusPanel\n"))
+      << out.str();
+  EXPECT_EQ(out.str(),
+            "pressed AcceptButton\n"
+            "setpref Balance = 30000\n"
+            "pref Balance = 30000\n"
+            "clip Kresh2Bonus\n"
+            "shown Kresh2BonusPanel = yes\n");
+  EXPECT_FALSE(Run("clip NoSuchClip\n"));
+  EXPECT_EQ(err.str(), "line 1: no clip \"NoSuchClip\"\n");
 }
 
 TEST_F(ScriptRun, WaitsRunGameTimeAndFramesExactly) {

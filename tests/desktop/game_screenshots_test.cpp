@@ -2,6 +2,8 @@
 // the menu and into a game, checked on its screenshots.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -62,13 +64,24 @@ TEST(GameScreenshots, ConsentMenuAndGameAreDrawn) {
                            "screenshot " << (dir / "game.png").string() << "\n";
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + TAGALONG_BINARY +
                           "' --seed 3 --data-dir '" + (dir / "data").string() + "' --connectivity-url '" +
-                          server.url("/ping") + "' --script '" + script.string() + "' >'" + (dir / "out").string() +
+                          server.url("/ping") + "' --stats --script '" + script.string() + "' >'" + (dir / "out").string() +
                           "' 2>'" + (dir / "err").string() + "'";
   const int raw = std::system(cmd.c_str());
   const std::string out = Slurp(dir / "out");
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out << Slurp(dir / "err");
   EXPECT_NE(out.find("shown MenuPanel = yes"), std::string::npos) << out;
   EXPECT_EQ(server.requestCount(), 1);
+  // The city with its crowd in view stays within 40 draw calls a frame.
+  int most = 0, reports = 0;
+  for (size_t at = out.find("stats: "); at != std::string::npos; at = out.find("stats: ", at + 1)) {
+    const size_t calls = out.find(" draw calls", at);
+    const size_t start = out.rfind(", ", calls) + 2;
+    most = std::max(most, std::stoi(out.substr(start, calls - start)));
+    ++reports;
+  }
+  EXPECT_GT(reports, 0) << out;
+  std::printf("at most %d draw calls a frame over %d reports\n", most, reports);
+  EXPECT_LE(most, 40);
 
   const testing::Picture menu = testing::LoadPicture((dir / "menu.png").string());
   ASSERT_TRUE(menu.data) << "no menu screenshot";

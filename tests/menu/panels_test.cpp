@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/startup_run.h"
 #include "menu/startup_fixture.h"
+#include "platform/anim/clip_player.h"
 
 namespace tagalong {
 namespace {
@@ -162,6 +166,50 @@ TEST_F(Panels, LinksOpenTheirSettings) {
   c().OpenTavreen();
   c().OpenVkGroup();
   EXPECT_EQ(browser.opened(), (std::vector<std::string>{"https://one.test/", "https://two.test/", "https://group.test/"}));
+}
+
+}  // namespace
+}  // namespace tagalong
+
+namespace tagalong {
+namespace {
+
+// What a press that changes nothing, and a purchase that went through, show the player.
+class Feedback : public testing::MenuFixture {
+ protected:
+  tg::ClipPlayer& Clips() { return *engine->scene()->Find("Canvas")->GetComponent<tg::ClipPlayer>(); }
+  size_t Played(const std::string& clip) {
+    const auto& h = Clips().history();
+    return static_cast<size_t>(std::count(h.begin(), h.end(), clip));
+  }
+  void Press(const char* button) {
+    ASSERT_TRUE(PressButton(*engine, button)) << button;
+    engine->RunFrames(3, testing::kDt);
+  }
+};
+
+TEST_F(Feedback, TheLockedModeShakesAndStartsNothing) {
+  Press("PlayButton");
+  Press("CautionTape");
+  EXPECT_EQ(Played("CautionTapeShake"), 1u);
+  EXPECT_FALSE(Shown(c().GamePanel));
+  EXPECT_TRUE(Shown(c().ModePanel));
+}
+
+TEST_F(Feedback, APurchaseThatTookMoneyIsToldAndAFailedOneIsNot) {
+  Press("ShopButton");
+  Press("Canvas/ShopPanel/LooksTab/LookCard1/Buy");  // dearer than the first-run wallet
+  EXPECT_EQ(Played("Purchased"), 0u);
+  EXPECT_EQ(Played("NotEnoughMoneyAnim"), 1u);
+  SafePrefs::SetInt(keys::Balance, 100000);
+  Press("Canvas/ShopPanel/LooksTab/LookCard1/Buy");
+  EXPECT_EQ(Played("Purchased"), 1u);
+  EXPECT_TRUE(Shown(engine->scene()->Find("Canvas/ShopPanel/Purchased")));
+  engine->RunFrames(70, testing::kDt);
+  EXPECT_FALSE(Shown(engine->scene()->Find("Canvas/ShopPanel/Purchased")));
+  Press("Canvas/ShopPanel/BonusesTabButton");
+  Press("Canvas/ShopPanel/BonusesTab/BonusCard_Rector/Buy");
+  EXPECT_EQ(Played("Purchased"), 2u);
 }
 
 }  // namespace

@@ -251,6 +251,8 @@ TEST_F(Encounters, ARectorPaysTwentyFollowersFormedInItsOwnOrder) {
 
 TEST_F(Encounters, ASecondMasterWithinTenSecondsIsCutShortByTheFirstBurst) {
   Own(keys::StatusOf_Teacher);
+  // Fifteen seconds of a running game: no follower may wander into the standing avatar's count.
+  for (tg::GameObject* f : followers) f->SetActive(false);
   c().FirstMode();
   tg::GameObject& burst = AvatarChild(0);
   Meet(*c().MastersBonus[0]);

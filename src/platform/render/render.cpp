@@ -10,5 +10,7 @@ void Camera::OnAdded() { scene().Register<Camera>(this); }
 void Camera::OnRemoved() { scene().Unregister<Camera>(this); }
 void Lighting::OnAdded() { scene().Register<Lighting>(this); }
 void Lighting::OnRemoved() { scene().Unregister<Lighting>(this); }
+void PictureShot::OnAdded() { scene().Register<PictureShot>(this); }
+void PictureShot::OnRemoved() { scene().Unregister<PictureShot>(this); }
 
 }  // namespace tg

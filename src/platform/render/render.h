@@ -72,4 +72,17 @@ class Lighting : public Component {
   void OnRemoved() override;
 };
 
+// A picture for the UI, taken once by the renderer and kept under `name` for as long as the program
+// runs: what a Camera on the same object sees, over that camera's clear colour (its alpha included).
+// The object stays hidden; the renderer shows it, alone among the cameras, while it takes the
+// picture. Images show it with the sprite "picture:<name>".
+class PictureShot : public Component {
+ public:
+  std::string name;
+
+ protected:
+  void OnAdded() override;
+  void OnRemoved() override;
+};
+
 }  // namespace tg

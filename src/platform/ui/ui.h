@@ -31,6 +31,7 @@ class Text : public Component {
   std::string text;  // UTF-8
   float fontSize = 48.0f;
   Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  Vec4 outline{0.0f};  // a rim around the letters, for text over the 3D world; alpha 0 draws none
   enum class Align { Left, Center, Right } align = Align::Center;
 };
 

@@ -229,8 +229,11 @@ CityObjects BuildCity(tg::Scene& scene, uint64_t seed) {
   out.sulkaBonus = &BuildBonusObject(scene, "SulkaBonusObj", layout.sulkaPosition, meshes.musicStand, standSpeakers);
   out.zemblaxoBonus = &BuildBonusObject(scene, "ZemblaxoBonusObj", layout.zemblaxoPosition, meshes.kiosk, kioskSpeakers);
 
-  for (int look = 0; look < city::kLooks; ++look)
+  for (int look = 0; look < city::kLooks; ++look) {
     out.avatars.push_back(&city::MakeAvatar(scene, look, layout.menuAvatarPosition));
+    // The player's own among everyone alike: a ring round its feet, after the avatar's indexed children.
+    Render(scene.CreateObject("Ring", out.avatars.back()), meshes.avatarRing, meshes.glow);
+  }
   return out;
 }
 

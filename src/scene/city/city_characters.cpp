@@ -303,4 +303,10 @@ GameObject& MakeAvatar(tg::Scene& scene, int look, const Vec3& position) {
   return a;
 }
 
+GameObject& MakeAvatarFigure(tg::Scene& scene, GameObject* parent, int look) {
+  GameObject& figure = scene.CreateObject(std::string("Figure_") + Look(look).name, parent);
+  AddModel(scene, figure, look);
+  return figure;
+}
+
 }  // namespace tagalong::city

@@ -26,4 +26,7 @@ tg::GameObject& MakeCompanion(tg::Scene& scene, std::string name, const tg::Vec4
 // One avatar per look: see city_builder.h for its components and children.
 tg::GameObject& MakeAvatar(tg::Scene& scene, int look, const tg::Vec3& position);
 
+// A look's figure alone, standing still: the avatar's model without its colliders, sounds or effects.
+tg::GameObject& MakeAvatarFigure(tg::Scene& scene, tg::GameObject* parent, int look);
+
 }  // namespace tagalong::city

@@ -18,6 +18,8 @@ constexpr float kSpotClearance = 1.3f;
 constexpr float kSpotSpacing = 2.0f;
 constexpr int kSpotsPerBlock = 5;
 constexpr int kGoalsPerBlock = 2;
+// Below the follow camera's height of 15 m, with room for its near plane.
+constexpr float kTallest = 14.0f;
 // Half the side of the square the sidewalk's middle line runs along.
 constexpr float kSidewalkLine = kBlockSize * 0.5f - kSidewalk * 0.5f;
 
@@ -87,30 +89,25 @@ class LayoutMaker {
     }
   }
 
-  // Two to four buildings on the lot inside the sidewalk ring; taller near the middle of the city.
+  // Two or three buildings side by side on the lot inside the sidewalk ring, each as deep as the lot:
+  // the follow camera looks along +z, so its sight line crosses at most one of them (the one it
+  // fades). All stay below the camera, so its lens is never inside one.
   void Buildings(int i, int j) {
     const Vec2 c(BlockCentre(i), BlockCentre(j));
     const float half = kBlockSize * 0.5f - kSidewalk;  // 9
     const int ring = std::max(std::abs(i - 2), std::abs(j - 2));
     std::vector<Rect> cells;
-    const int pattern = Int(0, 4);
-    const float q = half;
-    auto cell = [&](float x0, float z0, float x1, float z1) { cells.push_back(Rect{c + Vec2(x0, z0), c + Vec2(x1, z1)}); };
-    if (pattern == 0 || pattern == 3) {  // four
-      cell(-q, -q, 0, 0), cell(0, -q, q, 0), cell(-q, 0, 0, q), cell(0, 0, q, q);
-    } else if (pattern == 1) {  // a long one and two
-      cell(-q, -q, q, 0), cell(-q, 0, 0, q), cell(0, 0, q, q);
-    } else {  // two long ones
-      if (Int(0, 2) == 0)
-        cell(-q, -q, q, 0), cell(-q, 0, q, q);
-      else
-        cell(-q, -q, 0, q), cell(0, -q, q, q);
+    const int across = Int(2, 4);
+    for (int k = 0; k < across; ++k) {
+      const float x0 = -half + 2.0f * half * static_cast<float>(k) / static_cast<float>(across);
+      const float x1 = -half + 2.0f * half * static_cast<float>(k + 1) / static_cast<float>(across);
+      cells.push_back(Rect{c + Vec2(x0, -half), c + Vec2(x1, half)});
     }
     for (const Rect& r : cells) {
       BuildingLot b;
       b.footprint = Rect{r.min + Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f)),
                          r.max - Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f))};
-      const float base = ring == 1 ? Range(12.0f, 30.0f) : Range(6.0f, 18.0f);
+      const float base = ring == 1 ? Range(9.0f, kTallest) : Range(6.0f, 12.0f);
       b.height = std::round(base * 2.0f) * 0.5f;
       if (b.height < 11.0f)
         b.kind = Int(0, 10) < 7 ? BuildingKind::House : BuildingKind::Tower;
@@ -167,10 +164,11 @@ class LayoutMaker {
           continue;
         }
         for (int side = 0; side < 4; ++side) {
-          // One lamp per side, a tree beside it on building blocks.
+          // One lamp per side, on one side in three of building blocks a tree beside it (a tree's
+          // crown hides whoever stands just beyond it from the follow camera).
           const float t = Range(-5.0f, 5.0f);
           out_.lamps.push_back({OnRing(c, curbLine, side, t), static_cast<float>(side) * 1.5708f, 1.0f});
-          if (out_.blocks[i][j] == BlockUse::Buildings && Int(0, 3) != 0) {
+          if (out_.blocks[i][j] == BlockUse::Buildings && Int(0, 3) == 0) {
             const float u = t + (t > 0 ? -Range(3.0f, 5.0f) : Range(3.0f, 5.0f));
             AddTree(OnRing(c, curbLine, side, u));
           }

@@ -1,8 +1,10 @@
 #include "scene/city/city_meshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "platform/core/random.h"
 #include "platform/render/mesh_builder.h"
 
 namespace tagalong::city {
@@ -36,6 +38,10 @@ const Vec4 kMetal{0.30f, 0.32f, 0.36f, 1};
 const Vec4 kLampGlow{1.0f, 0.93f, 0.62f, 1};
 const Vec4 kDark{0.12f, 0.12f, 0.14f, 1};
 const Vec4 kGold{1.0f, 0.8f, 0.2f, 1};
+const Vec4 kFields{0.47f, 0.68f, 0.36f, 1};
+const Vec4 kHillGreen{0.36f, 0.56f, 0.30f, 1};
+const Vec4 kAvatarRing{1.0f, 0.78f, 0.1f, 1};
+constexpr float kSurroundingsHalf = 700.0f;  // past the fog's end from anywhere the camera goes
 
 tg::MaterialRef MakeMaterial(const char* name, Vec4 color, bool transparent = false, bool unlit = false) {
   auto m = std::make_shared<tg::Material>();
@@ -167,6 +173,21 @@ tg::MeshRef SpeedBurstMesh() {
            0.12f, 0.9f, 4, Vec4(1.0f, 0.55f + 0.1f * static_cast<float>(k % 3), 0.1f, 1));
   }
   b.Cylinder(Translate(Vec3(0, 0.02f, 0)), 0.7f, 0.05f, 10, Vec4(1.0f, 0.8f, 0.2f, 1));
+  return b.Share();
+}
+
+tg::MeshRef AvatarRingMesh() {
+  MeshBuilder b("avatar_ring");  // flat on the ground round the feet
+  constexpr int kSegments = 28;
+  constexpr float kInner = 0.62f, kOuter = 0.86f, kLift = 0.06f;
+  for (int k = 0; k < kSegments; ++k) {
+    const float a0 = 6.2831853f * static_cast<float>(k) / kSegments, a1 = 6.2831853f * static_cast<float>(k + 1) / kSegments;
+    const Vec3 quad[4] = {{std::sin(a0) * kInner, kLift, std::cos(a0) * kInner},
+                          {std::sin(a0) * kOuter, kLift, std::cos(a0) * kOuter},
+                          {std::sin(a1) * kOuter, kLift, std::cos(a1) * kOuter},
+                          {std::sin(a1) * kInner, kLift, std::cos(a1) * kInner}};
+    b.Face(quad, 4, Vec3(0, -1, 0), kAvatarRing);
+  }
   return b.Share();
 }
 
@@ -339,16 +360,44 @@ void Roads(MeshBuilder& b) {
   Crossings(b);
 }
 
+// Slim crowns: what a crown hides from the follow camera is a strip as wide as the crown.
 void Tree(MeshBuilder& b, const Prop& t, int variant) {
   const glm::mat4 m = Place(t.position, Vec3(t.scale), t.yaw);
   b.Cylinder(m, 0.16f, 1.3f, 5, kBark);
   if (variant % 2 == 0) {
-    b.Cone(m * Translate(Vec3(0, 1.0f, 0)), 1.1f, 1.6f, 6, kLeaves);
-    b.Cone(m * Translate(Vec3(0, 1.9f, 0)), 0.8f, 1.3f, 6, kLeavesLight);
+    b.Cone(m * Translate(Vec3(0, 1.0f, 0)), 0.85f, 1.6f, 6, kLeaves);
+    b.Cone(m * Translate(Vec3(0, 1.9f, 0)), 0.62f, 1.3f, 6, kLeavesLight);
   } else {
-    b.Cone(m * Translate(Vec3(0, 1.1f, 0)), 0.9f, 0.6f, 6, kLeavesLight, 1.05f);
-    b.Cone(m * Translate(Vec3(0, 1.7f, 0)), 1.05f, 0.9f, 6, kLeaves, 0.35f);
+    b.Cone(m * Translate(Vec3(0, 1.1f, 0)), 0.7f, 0.6f, 6, kLeavesLight, 0.8f);
+    b.Cone(m * Translate(Vec3(0, 1.7f, 0)), 0.8f, 0.9f, 6, kLeaves, 0.27f);
   }
+}
+
+// Beyond the walkable square: fields to the fog, then a hedge and a ring of wooded hills that close
+// the view north, east and west (the camera looks north; south of the city it sees only fields).
+// Both stand clear of the edge, so that they never come between the camera and the avatar.
+void Surroundings(MeshBuilder& b) {
+  b.Quad(Translate(Vec3(0, -0.02f, 0)), Vec2(kSurroundingsHalf * 2.0f), kFields);
+  tg::Random rng(0x5eedf1e1d5ULL);
+  constexpr int kHills = 64;
+  for (int k = 0; k < kHills; ++k) {
+    const float a = 6.2831853f * (static_cast<float>(k) + rng.Range(-0.3f, 0.3f)) / kHills;
+    const Vec2 dir(std::sin(a), std::cos(a));
+    const float radius = rng.Range(14.0f, 22.0f), height = rng.Range(10.0f, 20.0f);
+    if (dir.y < -0.35f) continue;
+    // Round the square: the hill's foot stays 12 m or more beyond the edge.
+    const float reach = kGroundHalf / std::max(std::abs(dir.x), std::abs(dir.y)) + 12.0f + radius;
+    b.Cone(Place(Vec3(dir.x * reach, 0.0f, dir.y * reach), Vec3(1), rng.Range(0.0f, 6.28f)), radius, height, 7,
+           k % 3 == 0 ? kLeaves : kHillGreen);
+  }
+  for (float t = -kGroundHalf; t <= kGroundHalf; t += 6.0f)
+    for (int side = 0; side < 3; ++side) {
+      const float d = kGroundHalf + 7.0f + rng.Range(-1.0f, 1.0f);
+      const Vec3 p = side == 0 ? Vec3(t, 0, d) : side == 1 ? Vec3(d, 0, t) : Vec3(-d, 0, t);
+      const glm::mat4 m = Place(p, Vec3(rng.Range(1.4f, 1.9f)), rng.Range(0.0f, 6.28f));
+      b.Cylinder(m, 0.2f, 1.2f, 5, kBark);
+      b.Cone(m * Translate(Vec3(0, 1.0f, 0)), 1.1f, 2.6f, 6, kLeaves);
+    }
 }
 
 void Lamp(MeshBuilder& b, const Prop& l) {
@@ -399,6 +448,7 @@ void Blocks(MeshBuilder& b, const CityLayout& layout) {
 
 tg::Mesh MakeStaticMesh(const CityLayout& layout) {
   MeshBuilder b("city_static");
+  Surroundings(b);
   b.Quad(Translate(Vec3(0)), Vec2(kGroundHalf * 2.0f), kGrass);
   Roads(b);
   Blocks(b, layout);
@@ -423,6 +473,7 @@ CityMeshes MakeMeshes() {
   for (int k = 0; k < kLooks; ++k) m.avatarBodies[k] = AvatarBodyMesh(kLookStyles[k]);
   m.speedBurst = SpeedBurstMesh();
   m.platinumCd = PlatinumCdMesh();
+  m.avatarRing = AvatarRingMesh();
   m.car = CarMesh();
   m.musicStand = MusicStandMesh();
   m.kiosk = KioskMesh();
@@ -430,7 +481,8 @@ CityMeshes MakeMeshes() {
 
   m.ground = MakeMaterial("CityGround", kWhite);
   m.building = MakeMaterial("Building", kWhite);
-  m.buildingFaded = MakeMaterial("BuildingFaded", Vec4(1, 1, 1, 0.28f), /*transparent=*/true);
+  // Faint: a faded building can fill the screen, and its film must not grey the view out.
+  m.buildingFaded = MakeMaterial("BuildingFaded", Vec4(1, 1, 1, 0.1f), /*transparent=*/true);
   m.follower = MakeMaterial("Follower", kWhite);
   // Joined followers glow a bright green whatever their shirt: unlit, so it reads from afar.
   m.followerJoined = MakeMaterial("FollowerJoined", Vec4(0.35f, 1.0f, 0.45f, 1), false, /*unlit=*/true);

@@ -20,6 +20,7 @@ struct CityMeshes {
   tg::MeshRef rectorBody, masterBody, companionBody;
   tg::MeshRef avatarBodies[kLooks];
   tg::MeshRef speedBurst, platinumCd;
+  tg::MeshRef avatarRing;  // marks the player's avatar
   tg::MeshRef car;
   tg::MeshRef musicStand, kiosk, speakers;
 
