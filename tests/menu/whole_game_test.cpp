@@ -167,8 +167,11 @@ TEST_F(WholeGame, GrowModeWithTheAutopilotAbsorbsFollowersAndGrowsToEachTarget) 
   EXPECT_GE(settled, 3) << absorbed << " absorbed";
   // Absorbed followers are gone from the city half a second after.
   engine->RunFrames(31, kDt);
-  for (const auto& o : engine->scene()->objects())
-    if (o->CompareTag("Follower") && !o->GetComponent<tg::BoxCollider>()->enabled) EXPECT_FALSE(o->activeSelf()) << o->name();
+  for (const auto& o : engine->scene()->objects()) {
+    if (o->CompareTag("Follower") && !o->GetComponent<tg::BoxCollider>()->enabled) {
+      EXPECT_FALSE(o->activeSelf()) << o->name();
+    }
+  }
   EXPECT_EQ(controller().EarningsPerGameWithoutMultiply->text, std::to_string(absorbed));
   FinishAndCheckTheWallet();
 }

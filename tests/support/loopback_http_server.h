@@ -26,7 +26,7 @@ struct HttpReply {
   int status = 200;
   std::string body = "ok";
   // Extra header lines, e.g. {"Location", "/elsewhere"}.
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
   // False: no Content-Length, the body ends when the connection closes.
   bool sendLength = true;
   // Above zero: after the head, the body goes out one byte at a time, this far apart (100 ms at least).
