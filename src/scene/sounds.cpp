@@ -682,7 +682,13 @@ std::vector<tg::AudioClipRef> CoverTracks() {
   static const std::vector<tg::AudioClipRef> covers = [] {
     const std::vector<Song> songs = CoverSongs();
     tables();
-    auto half = std::async(std::launch::async | std::launch::deferred, [&songs] {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // No threads in the browser build: there an async launch never starts and the wait never ends.
+    constexpr auto kLaunch = std::launch::deferred;
+#else
+    constexpr auto kLaunch = std::launch::async | std::launch::deferred;
+#endif
+    auto half = std::async(kLaunch, [&songs] {
       std::vector<std::vector<float>> out;
       for (size_t i = 1; i < songs.size(); i += 2) out.push_back(Render(songs[i]));
       return out;

@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -62,7 +63,7 @@ struct Game {
 };
 
 // One browser frame: input, a frame of real time (clamped so that a hidden tab is not a leap), drawing.
-void Frame(void* arg) {
+void FrameOrThrow(void* arg) {
   Game& g = *static_cast<Game*>(arg);
   const double now = emscripten_get_now();
   const float elapsed = static_cast<float>((now - g.last) / 1000.0);
@@ -83,9 +84,32 @@ void Frame(void* arg) {
   }
 }
 
+// An exception would otherwise reach the page as a bare number.
+void Frame(void* arg) {
+  try {
+    FrameOrThrow(arg);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tagalong: stopped: %s\n", e.what());
+    emscripten_cancel_main_loop();
+  }
+}
+
+int Start(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  try {
+    return Start(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tagalong: could not start: %s\n", e.what());
+    return 1;
+  }
+}
+
+namespace {
+
+int Start(int argc, char** argv) {
   // The connectivity check asks the page's own origin unless told otherwise.
   char* origin = tg_page_origin();
   std::vector<std::string> words{argc > 0 ? argv[0] : "tagalong", "--connectivity-url", std::string(origin) + "/"};
@@ -130,3 +154,5 @@ int main(int argc, char** argv) {
   emscripten_set_main_loop_arg(&Frame, &g, 0, false);
   return 0;
 }
+
+}  // namespace
