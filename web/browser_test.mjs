@@ -147,6 +147,6 @@ main().then(() => {
   console.log(`browser test: passed; consent after ${figures.consentMilliseconds} ms, ${figures.fps.toFixed(1)} fps in game`);
 }, (e) => {
   clearTimeout(watchdog);
-  console.error(`browser test: ${step}: ${e.message}\n(screenshots in ${out})`);
+  console.error(`browser test: ${step}: ${e.message}\n(screenshots in ${out}; figures so far: ${JSON.stringify(figures)})`);
   process.exit(1);
 });
