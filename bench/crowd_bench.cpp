@@ -1,5 +1,7 @@
-// The crowd on the city's mesh: one navigation phase (the DetourCrowd update and the positions
-// written back to the objects), with the game's kind of agents and targets, but none of the game.
+// The crowd on the city's mesh without the game: one navigation phase (the DetourCrowd update and
+// the positions written back to the objects) with agents of the game's kind, 60 trailing a point
+// round the streets and the rest wandering. Quick to set up, for work on the navigation alone;
+// BM_CrowdStep measures the same phase inside a running game.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -101,7 +103,7 @@ struct CrowdWorld {
   std::vector<size_t> nextGoal;
 };
 
-void BM_CrowdStep(benchmark::State& state) {
+void BM_NavCrowdAlone(benchmark::State& state) {
   CrowdWorld world(static_cast<int>(state.range(0)));
   if (world.crowd.agentCount() != state.range(0)) {
     state.SkipWithError("not every agent joined the crowd");
@@ -119,6 +121,6 @@ void BM_CrowdStep(benchmark::State& state) {
   state.counters["agents"] = world.crowd.agentCount();
   state.counters["trail_m"] = sum / static_cast<float>(world.trailing.size());
 }
-BENCHMARK(BM_CrowdStep)->Arg(113)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavCrowdAlone)->Arg(113)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

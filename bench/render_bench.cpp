@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
 #include "scene/city/city_builder.h"
+#include "scene/city/city_characters.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void BuildCrowd(tg::Scene& scene, bool transparent) {
 }
 
 // Draws the scene that `build` makes, frame after frame, waiting for the GPU each time.
-void MeasureDrawing(benchmark::State& state, const std::function<void(tg::Scene&)>& build, const char* png) {
+void MeasureDrawing(benchmark::State& state, const std::function<void(tg::Scene&)>& build, const std::string& png) {
   std::string why;
   tg::GlOffscreenContext* context = Context(&why);
   if (!context) {
@@ -127,5 +128,41 @@ void BuildWholeCity(tg::Scene& scene) {
 
 void BM_RenderWholeCity(benchmark::State& state) { MeasureDrawing(state, BuildWholeCity, "whole_city.png"); }
 BENCHMARK(BM_RenderWholeCity)->Unit(benchmark::kMillisecond);
+
+// What a player sees in a game: the follow camera over the avatar on the plaza, with the city's
+// people made up to `state.range(0)` walkers (each about ten renderers), a third of them trailing
+// the avatar as a crowd and the rest spread over the city's wander goals.
+void BuildGameView(tg::Scene& scene, int walkers) {
+  const tagalong::CityObjects city = tagalong::BuildCity(scene);
+  const tg::Vec3 avatar = city.menuAvatarPosition;
+  city.avatars.front()->SetActive(true);
+  int count = static_cast<int>(city.followers.size());
+  for (int i = 0; count < walkers; ++i, ++count) {
+    tg::Vec3 at;
+    if (i % 3 == 0) {
+      const float angle = static_cast<float>(i) * 2.39996f, radius = 1.0f + 0.35f * std::sqrt(static_cast<float>(i));
+      at = avatar + tg::Vec3(radius * std::cos(angle), 0.0f, -radius * std::abs(std::sin(angle)));
+    } else {
+      at = city.wanderGoals[static_cast<size_t>(i) % city.wanderGoals.size()] +
+           tg::Vec3(static_cast<float>(i % 7) - 3.0f, 0.0f, static_cast<float>(i % 5) - 2.0f);
+    }
+    tg::GameObject& o = tagalong::city::MakeFollower(scene, nullptr, "Walker_" + std::to_string(i),
+                                                     {{0.8f, 0.3f, 0.3f, 1.0f}, {0.9f, 0.7f, 0.6f, 1.0f},
+                                                      {0.2f, 0.2f, 0.4f, 1.0f}});
+    o.transform().localPosition = at;
+  }
+  // The follow camera's offset from the avatar.
+  tg::GameObject& cam = scene.CreateObject("Camera");
+  cam.transform().localPosition = avatar + tg::Vec3(3.3f, 15.0f, -19.0f);
+  cam.transform().localRotation = tg::LookRotation(tg::Normalize(avatar - cam.transform().localPosition));
+  cam.AddComponent<tg::Camera>().fieldOfView = 50.0f;
+}
+
+void BM_RenderGameView(benchmark::State& state) {
+  const int walkers = static_cast<int>(state.range(0));
+  MeasureDrawing(state, [walkers](tg::Scene& scene) { BuildGameView(scene, walkers); },
+                 "game_view_" + std::to_string(walkers) + ".png");
+}
+BENCHMARK(BM_RenderGameView)->Arg(113)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A SafePrefs read against its floor, the two SHA-256 digests every read needs.
+// SafePrefs reads and writes of a name in use, against the two SHA-256 digests a name costs the first
+// time it is used on a thread.
 #include <benchmark/benchmark.h>
 
 #include <string_view>

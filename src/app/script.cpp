@@ -77,6 +77,11 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (verb == "release") {
       args(0, 0);
       c.kind = K::Stick;
+    } else if (verb == "autopilot") {
+      args(1, 1);
+      if (w[1] != "on" && w[1] != "off") throw fail("autopilot is on or off, not \"" + w[1] + "\"");
+      c.kind = K::Autopilot;
+      c.on = w[1] == "on";
     } else if (verb == "wait") {
       args(1, 1);
       c.kind = K::Wait;
@@ -143,12 +148,25 @@ bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
 }
 
 bool ScriptRunner::Advance(tg::Engine& engine) {
-  // Held every frame: a scene reload brings a new joystick.
+  if (!RunCommands(engine)) return false;
+  Hold(engine);
+  return true;
+}
+
+void ScriptRunner::Hold(tg::Engine& engine) {
+  if (autopilotOn_) {
+    autopilot_.Steer(engine);
+    return;
+  }
+  // Every frame: a scene reload brings a new joystick.
   if (tg::Scene* scene = engine.scene()) {
     ButtonsScripts* c = FindController(*scene);
     if (c && c->Joystick)
       if (auto* stick = c->Joystick->GetComponent<tg::FixedJoystick>()) stick->SetInput(stick_);
   }
+}
+
+bool ScriptRunner::RunCommands(tg::Engine& engine) {
   using K = ScriptCommand::Kind;
   // Waits count frames' time, which goes on while an ad holds game time still.
   const double now = engine.time().realTime;
@@ -214,6 +232,13 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       return true;
     case K::Stick:
       stick_ = {c.x, c.y};
+      if (autopilotOn_) autopilot_.Release(engine);
+      autopilotOn_ = false;
+      return true;
+    case K::Autopilot:
+      if (!c.on && autopilotOn_) autopilot_.Release(engine);
+      autopilotOn_ = c.on;
+      stick_ = {0.0f, 0.0f};
       return true;
     case K::Text: {
       tg::Text* text = target ? target->GetComponent<tg::Text>() : nullptr;

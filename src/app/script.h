@@ -4,6 +4,8 @@
 //   press NAME|PATH        press a shown, enabled button (fails the script if there is none)
 //   stick X Y              hold the joystick at X, Y (each -1..1) until the next stick command
 //   release                let the joystick go (stick 0 0)
+//   autopilot on|off       steer toward the nearest pedestrian still to meet (see Autopilot);
+//                          stick and release switch it off
 //   wait SECONDS           run that many seconds of frames (game time stands still under an ad)
 //   frames N               run N frames
 //   until NAME|PATH [S]    run until the object is shown, at most S seconds (default 30)
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "platform/core/engine.h"
 
 namespace tagalong {
@@ -33,7 +36,7 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Stick, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit,
+  enum class Kind { Press, Stick, Autopilot, Wait, Frames, Until, Settle, Text, Shown, Pref, Screen, Screenshot, Quit,
                     AdWatch, AdClose };
   Kind kind;
   int line = 0;
@@ -42,6 +45,7 @@ struct ScriptCommand {
   double seconds = 0.0;
   long frames = 0;
   bool asFloat = false;
+  bool on = false;  // autopilot
 };
 
 // Parses a script; throws ScriptError ("FILE:LINE: ...") on the first bad line.
@@ -66,6 +70,9 @@ class ScriptRunner {
   bool failed() const { return failed_; }
 
  private:
+  bool RunCommands(tg::Engine& engine);
+  // Sets the joystick for the coming frame: the held stick, or the autopilot's.
+  void Hold(tg::Engine& engine);
   bool Fail(const ScriptCommand& c, const std::string& message);
   bool RunInstant(tg::Engine& engine, const ScriptCommand& c);
 
@@ -78,6 +85,8 @@ class ScriptRunner {
   double waitUntilTime_ = 0.0;
   uint64_t waitUntilFrame_ = 0;
   tg::Vec2 stick_{0.0f, 0.0f};
+  bool autopilotOn_ = false;
+  Autopilot autopilot_;
 };
 
 }  // namespace tagalong

@@ -177,6 +177,19 @@ float FontAtlas::MeasureLine(std::string_view utf8, float fontSize) {
   return width * fontSize;
 }
 
+const TextLayout& FontAtlas::CachedLayout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect) {
+  layoutKey_.assign(utf8);
+  const auto append = [this](const auto& v) { layoutKey_.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  append(fontSize);
+  append(align);
+  append(rect.min);
+  append(rect.max);
+  if (auto it = layouts_.find(layoutKey_); it != layouts_.end()) return it->second;
+  if (layouts_.size() >= kMaxCachedLayouts) layouts_.clear();
+  TextLayout layout = Layout(utf8, fontSize, align, rect);
+  return layouts_.emplace(layoutKey_, std::move(layout)).first->second;
+}
+
 TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect) {
   TextLayout out;
   if (!(fontSize > 0.0f) || !std::isfinite(fontSize)) return out;

@@ -64,6 +64,11 @@ class FontAtlas {
   // Lays text out inside a rectangle (y up): words wrap at the rectangle's width, '\n' breaks a line,
   // lines align left, centre or right, the block of lines is centred vertically.
   TextLayout Layout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect);
+  // The same layout, kept: a baked glyph never changes, so a text laid out once in the same rectangle
+  // at the same size lays out the same way every frame. The reference lasts until the next call.
+  const TextLayout& CachedLayout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect);
+  size_t cachedLayouts() const { return layouts_.size(); }
+  static constexpr size_t kMaxCachedLayouts = 512;  // counters and timers make new texts: start over past this
 
   // The atlas: one byte per pixel, kAtlasSize square; 128 is the glyph's edge.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
@@ -81,6 +86,9 @@ class FontAtlas {
   std::unique_ptr<Font> font_;
   std::vector<uint8_t> pixels_;
   std::unordered_map<char32_t, Glyph> glyphs_;
+  // Keyed by the text followed by the raw bytes of size, alignment and rectangle.
+  std::unordered_map<std::string, TextLayout> layouts_;
+  std::string layoutKey_;  // reused to build keys without allocating
   float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;
   float emScale_ = 0.0f;  // font units to em
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;

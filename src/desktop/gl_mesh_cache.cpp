@@ -1,5 +1,6 @@
 #include "desktop/gl_mesh_cache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -43,6 +44,14 @@ GlMesh GlMeshCache::Upload(const Mesh& mesh) {
   }
   GlMesh gl;
   gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  // The box's centre, not the tightest sphere: close enough for culling, and one pass.
+  Vec3 low(mesh.vertices.front().position), high(low);
+  for (const Vertex& v : mesh.vertices) {
+    low = glm::min(low, v.position);
+    high = glm::max(high, v.position);
+  }
+  gl.boundCentre = 0.5f * (low + high);
+  for (const Vertex& v : mesh.vertices) gl.boundRadius = std::max(gl.boundRadius, glm::distance(v.position, gl.boundCentre));
   glGenVertexArrays(1, &gl.vao);
   glGenBuffers(1, &gl.vertexBuffer);
   glGenBuffers(1, &gl.indexBuffer);

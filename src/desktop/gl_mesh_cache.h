@@ -15,6 +15,9 @@ struct GlMesh {
   GLuint vertexBuffer = 0;
   GLuint indexBuffer = 0;
   GLsizei indexCount = 0;
+  // A sphere around every vertex, in the mesh's own space, for leaving out what the camera cannot see.
+  Vec3 boundCentre{0.0f};
+  float boundRadius = 0.0f;
 };
 
 class GlMeshCache {

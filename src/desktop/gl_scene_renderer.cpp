@@ -1,6 +1,8 @@
 #include "desktop/gl_scene_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <unordered_map>
@@ -116,6 +118,29 @@ glm::mat4 ViewMatrix(const Transform& camera) {
   return glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * worldToCamera;  // GL looks down -z
 }
 
+// The six planes of the view volume, each facing inward with a unit normal, from the combined
+// view-projection matrix (a point p is inside a plane when dot(plane.xyz, p) + plane.w >= 0).
+struct ViewVolume {
+  std::array<Vec4, 6> planes;
+
+  explicit ViewVolume(const glm::mat4& viewProjection) {
+    const glm::mat4 rows = glm::transpose(viewProjection);
+    for (int axis = 0; axis < 3; ++axis) {
+      planes[static_cast<size_t>(2 * axis)] = rows[3] + rows[axis];
+      planes[static_cast<size_t>(2 * axis + 1)] = rows[3] - rows[axis];
+    }
+    for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-20f);
+  }
+
+  // False only when the sphere lies wholly outside one plane; a sphere across the edge counts as seen.
+  bool MaySee(const Vec3& centre, float radius) const {
+    for (const Vec4& p : planes) {
+      if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    }
+    return true;
+  }
+};
+
 glm::mat4 ProjectionMatrix(const Camera& camera, int width, int height) {
   const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
   const float nearClip = std::max(camera.nearClip, 1e-4f);
@@ -129,7 +154,7 @@ glm::mat4 ProjectionMatrix(const Camera& camera, int width, int height) {
 struct GlSceneRenderer::Impl {
   Impl();
   ~Impl();
-  void Collect(Scene& scene, const Vec3& cameraPosition);
+  void Collect(Scene& scene, const Vec3& cameraPosition, const ViewVolume& view);
   void DrawBatches(const std::vector<Batch>& batches, bool transparent, RenderStats& stats);
 
   GLuint program = 0;
@@ -179,7 +204,7 @@ GlSceneRenderer::Impl::~Impl() {
   glDeleteProgram(program);
 }
 
-void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition) {
+void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, const ViewVolume& view) {
   for (auto& g : groupInstances) g.clear();
   groupIndex.clear();
   opaque.clear();
@@ -192,6 +217,12 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition) {
     const GlMesh* gl = meshes.Get(r.mesh, frame);
     if (!gl) return;
     const glm::mat4 model = r.transform().localToWorld();
+    // The mesh's sphere grows with the longest axis of the transform, so it holds the mesh however
+    // the object is scaled or sheared.
+    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
+                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    if (!view.MaySee(Vec3(model * Vec4(gl->boundCentre, 1.0f)), gl->boundRadius * scale)) return;
     const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
     const Instance instance{model, NormalMatrix(model, mirrored), r.tint};
     if (r.material->transparent) {
@@ -286,7 +317,8 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   if (!camera) return stats;
 
   const Vec3 cameraPosition = camera->transform().position();
-  s.Collect(scene, cameraPosition);
+  const glm::mat4 viewProjection = ProjectionMatrix(*camera, width, height) * ViewMatrix(camera->transform());
+  s.Collect(scene, cameraPosition, ViewVolume(viewProjection));
   if (s.instances.empty()) return stats;
 
   glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
@@ -295,7 +327,6 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
                GL_STREAM_DRAW);
 
   glUseProgram(s.program);
-  const glm::mat4 viewProjection = ProjectionMatrix(*camera, width, height) * ViewMatrix(camera->transform());
   glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(s.uCameraPosition, 1, glm::value_ptr(cameraPosition));
   const Vec3 sun = Normalize(light.sunDirection);

@@ -8,7 +8,9 @@
 // Faces are lit by the sun (travelling along sunDirection) plus ambient, or not at all when unlit, then
 // fade to the fog colour between fogStart and fogEnd from the camera. With no active Lighting, a
 // default-constructed one is used. Renderers sharing mesh and material go in one instanced draw;
-// transparent ones are drawn after, far to near, blended, without writing depth.
+// transparent ones are drawn after, far to near, blended, without writing depth. A renderer whose
+// mesh's bounding sphere lies wholly outside the camera's view is left out (not drawn, not counted);
+// one partly inside is drawn whole.
 #include <cstddef>
 #include <memory>
 

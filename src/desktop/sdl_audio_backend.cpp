@@ -26,16 +26,40 @@ struct SdlAudioBackend::Chunk {
   int sampleRate = 0;
   const float* samples = nullptr;
   size_t sampleCount = 0;
+  const SamplesOnDemand* onDemand = nullptr;
   float lengthSeconds = 0.0f;
   AudioClipRef keepAlive;  // held when the clip's owner is known, so its address stays ours
+  // Samples already in the device's format are played where they are, kept alive by this.
+  std::shared_ptr<const SamplesOnDemand> borrowed;
   std::vector<Uint8> data;
   Mix_Chunk chunk{};
 
   bool Matches(const AudioClip& clip) const {
     return clip.sampleRate == sampleRate && clip.samples.data() == samples &&
-           clip.samples.size() == sampleCount && clip.lengthSeconds == lengthSeconds && clip.name == name;
+           clip.samples.size() == sampleCount && clip.onDemand.get() == onDemand &&
+           clip.lengthSeconds == lengthSeconds && clip.name == name;
   }
+  bool empty() const { return chunk.alen == 0; }
 };
+
+namespace {
+
+// Converts mono samples of the given SDL format and rate to the device's; empty when SDL cannot.
+std::vector<Uint8> Convert(const void* in, size_t bytes, SDL_AudioFormat inFormat, int inRate, SDL_AudioFormat format,
+                           int channels, int frequency) {
+  std::vector<Uint8> out;
+  SDL_AudioStream* stream = SDL_NewAudioStream(inFormat, 1, inRate, format, static_cast<Uint8>(channels), frequency);
+  if (!stream) return out;
+  if (SDL_AudioStreamPut(stream, in, static_cast<int>(bytes)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+    out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
+    const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(std::max(got, 0)));
+  }
+  SDL_FreeAudioStream(stream);
+  return out;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string* error) {
   auto fail = [&](std::string why) -> std::unique_ptr<SdlAudioBackend> {
@@ -81,7 +105,7 @@ SdlAudioBackend::~SdlAudioBackend() {
 Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip) {
   auto it = chunks_.find(&clip);
   if (it != chunks_.end()) {
-    if (it->second->Matches(clip)) return it->second->data.empty() ? nullptr : &it->second->chunk;
+    if (it->second->Matches(clip)) return it->second->empty() ? nullptr : &it->second->chunk;
     // A different clip now lives at this address: drop the stale chunk once nothing plays it.
     Mix_Chunk* stale = &it->second->chunk;
     for (int ch = 0; ch < static_cast<int>(mixerChannels_.size()); ++ch) {
@@ -95,37 +119,43 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip) {
   entry->sampleRate = clip.sampleRate;
   entry->samples = clip.samples.data();
   entry->sampleCount = clip.samples.size();
+  entry->onDemand = clip.onDemand.get();
   entry->lengthSeconds = clip.lengthSeconds;
 
   const int inRate = clip.sampleRate > 0 ? clip.sampleRate : frequency_;
-  std::vector<float> silence;
-  const std::vector<float>* in = &clip.samples;
-  if (clip.samples.empty() && clip.lengthSeconds > 0.0f) {
-    silence.assign(static_cast<size_t>(std::lround(clip.lengthSeconds * static_cast<float>(inRate))), 0.0f);
-    in = &silence;
-  }
-  if (!in->empty()) {
-    // Mono float to the device's format, once per clip. Clips are loud up to 1.0; clamp what is outside.
-    std::vector<float> mono(in->size());
-    std::transform(in->begin(), in->end(), mono.begin(), [](float s) { return std::clamp(s, -1.0f, 1.0f); });
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, inRate, format_, channels_, frequency_);
-    if (stream) {
-      const int bytes = static_cast<int>(mono.size() * sizeof(float));
-      if (SDL_AudioStreamPut(stream, mono.data(), bytes) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-        entry->data.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
-        const int got = SDL_AudioStreamGet(stream, entry->data.data(), static_cast<int>(entry->data.size()));
-        entry->data.resize(static_cast<size_t>(std::max(got, 0)));
-      }
-      SDL_FreeAudioStream(stream);
+  if (clip.onDemand) {
+    const std::vector<int16_t>& pcm = clip.onDemand->samples();
+    if (format_ == AUDIO_S16SYS && channels_ == 1 && inRate == frequency_) {
+      entry->borrowed = clip.onDemand;
+      entry->chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(pcm.data()));  // SDL_mixer only reads it
+      entry->chunk.alen = static_cast<Uint32>(pcm.size() * sizeof(int16_t));
+    } else {
+      entry->data = Convert(pcm.data(), pcm.size() * sizeof(int16_t), AUDIO_S16SYS, inRate, format_, channels_,
+                            frequency_);
     }
+  } else {
+    std::vector<float> mono;
+    if (clip.samples.empty() && clip.lengthSeconds > 0.0f) {
+      mono.assign(static_cast<size_t>(std::lround(clip.lengthSeconds * static_cast<float>(inRate))), 0.0f);
+    } else {
+      // Clips are loud up to 1.0; clamp what is outside.
+      mono.resize(clip.samples.size());
+      std::transform(clip.samples.begin(), clip.samples.end(), mono.begin(),
+                     [](float s) { return std::clamp(s, -1.0f, 1.0f); });
+    }
+    if (!mono.empty())
+      entry->data = Convert(mono.data(), mono.size() * sizeof(float), AUDIO_F32SYS, inRate, format_, channels_,
+                            frequency_);
+  }
+  if (!entry->borrowed) {
+    entry->chunk.abuf = entry->data.data();
+    entry->chunk.alen = static_cast<Uint32>(entry->data.size());
   }
   entry->chunk.allocated = 0;
-  entry->chunk.abuf = entry->data.data();
-  entry->chunk.alen = static_cast<Uint32>(entry->data.size());
   entry->chunk.volume = MIX_MAX_VOLUME;
 
   Chunk& stored = *(chunks_[&clip] = std::move(entry));
-  return stored.data.empty() ? nullptr : &stored.chunk;
+  return stored.empty() ? nullptr : &stored.chunk;
 }
 
 int SdlAudioBackend::IdleChannel() {

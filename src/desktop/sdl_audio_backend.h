@@ -29,13 +29,14 @@ class SdlAudioBackend final : public AudioBackend {
   void SetListening(bool listening) override;
   // Pauses every channel where it is; a clip started meanwhile plays.
   void SetPaused(bool paused) override;
+  bool readsSamples() const override { return true; }
 
   bool listening() const { return listening_; }
   // Whether the source's main clip is still sounding (a finished non-looping clip is not).
   bool IsPlaying(const AudioSource& source) const;
   // One-shots still sounding, over all sources.
   int PlayingOneShots() const;
-  // Clips converted to the device format so far.
+  // Clips converted to the device format (or, already in it, taken as they are) so far.
   size_t cachedClips() const { return chunks_.size(); }
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }

@@ -104,7 +104,7 @@ void AddText(UiBatch& out, FontAtlas& font, const Text& text, const UiNode& node
   Vec4 color = text.color;
   if (look.disabled) color.w *= kDisabledTextAlpha;
   if (color.w <= 0.0f) return;
-  const TextLayout layout = font.Layout(text.text, text.fontSize, text.align, node.rect);
+  const TextLayout& layout = font.CachedLayout(text.text, text.fontSize, text.align, node.rect);
   for (const PlacedGlyph& g : layout.glyphs) {
     const Vec2 corners[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
     const Vec2 uv[4] = {{g.uvMin.x, g.uvMax.y}, g.uvMax, {g.uvMax.x, g.uvMin.y}, g.uvMin};

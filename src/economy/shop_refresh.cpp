@@ -8,6 +8,7 @@
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
 #include "world/camera_follow.h"
+#include "world/kresh_bonus_script.h"
 
 namespace tagalong {
 namespace {
@@ -127,7 +128,10 @@ void ButtonsScripts::UpdateBalance() {
 
   WornAvatar().SetActive(true);
   Required(TAGALONG_REQUIRED(Cam).GetComponent<CameraFollow>(), "CameraFollow of Cam").ChangeTarget();
-  // The companions point at the worn look too, once they have their behaviour.
+  // Shown or not, both companions point at the worn look.
+  for (tg::GameObject* companion : {Kresh1obj, Kresh2obj})
+    Required(Required(companion, "a companion").GetComponent<KreshBonusScript>(), "KreshBonusScript of a companion")
+        .SetTargetForKresh();
 
   const bool vibration = SafePrefs::GetInt(keys::Vibration, 0) == 0;
   for (size_t i = 0; i < 5; ++i)

@@ -114,7 +114,7 @@ class ButtonsScripts : public tg::Behaviour {
   int32_t lucky = 0;
 
   // Encounters.
-  int32_t ForActivateKreshBonus = 0;
+  int32_t ForActivateKreshBonus = 0;  // followers met this game while Kresh1 is owned
 
   // Ad slots.
   std::shared_ptr<tg::InterstitialAd> interstitial;
@@ -186,6 +186,9 @@ class ButtonsScripts : public tg::Behaviour {
 
   // Shop screen.
   void UpdateBalance();
+
+  // Encounters: counts a follower met in the collect mode toward the Kresh1 bonus.
+  void Kresh1BonusCounter();
 
   // Purchases. Look operations: status 0 buys, 1 wears, anything else does nothing.
   void TimeBoost();

@@ -3,6 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,9 +62,27 @@ HexKey HexDigest(std::string_view a, std::string_view b = {}) {
 
 std::string_view View(const HexKey& hex) { return {hex.data(), hex.size()}; }
 
-HexKey ValueKey(std::string_view key) { return HexDigest(key); }
-// Same digest as of "_" + key, without building that string.
-HexKey CheckKey(std::string_view key) { return HexDigest("_", key); }
+// The two platform keys of a name. The check key is the digest of "_" + name, without building that
+// string.
+struct PlatformKeys {
+  HexKey value;
+  HexKey check;
+};
+
+// Names are a fixed set in practice, read every frame; their digests are kept per thread (as the
+// digest context is). Only names are cached: every read still asks the storage and checks the value.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+constexpr size_t kMaxCachedNames = 1024;  // names built on the fly cannot grow it without end
+
+const PlatformKeys& KeysOf(std::string_view key) {
+  thread_local std::unordered_map<std::string, PlatformKeys, NameHash, std::equal_to<>> cache;
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (cache.size() >= kMaxCachedNames) cache.clear();
+  return cache.emplace(std::string(key), PlatformKeys{HexDigest(key), HexDigest("_", key)}).first->second;
+}
 
 }  // namespace
 
@@ -69,17 +90,18 @@ std::string SafePrefs::StringHash(std::string_view text) { return std::string(Vi
 
 std::optional<int32_t> SafePrefs::ReadWord(std::string_view key) {
   static_assert(IntHash(0) == 0 && IntHash(-1) == 0, "a missing check entry must still pass for 0 and -1");
-  const HexKey valueKey = ValueKey(key);
-  if (!tg::PlayerPrefs::HasKey(View(valueKey))) return std::nullopt;
-  const int32_t word = tg::PlayerPrefs::GetInt(View(valueKey)) ^ salt;
+  const PlatformKeys& keys = KeysOf(key);
+  if (!tg::PlayerPrefs::HasKey(View(keys.value))) return std::nullopt;
+  const int32_t word = tg::PlayerPrefs::GetInt(View(keys.value)) ^ salt;
   // A missing check entry reads as 0, which is no failure by itself.
-  if (tg::PlayerPrefs::GetInt(View(CheckKey(key))) != IntHash(word)) return std::nullopt;
+  if (tg::PlayerPrefs::GetInt(View(keys.check)) != IntHash(word)) return std::nullopt;
   return word;
 }
 
 void SafePrefs::WriteWord(std::string_view key, int32_t word) {
-  tg::PlayerPrefs::SetInt(View(ValueKey(key)), word ^ salt);
-  tg::PlayerPrefs::SetInt(View(CheckKey(key)), IntHash(word));
+  const PlatformKeys& keys = KeysOf(key);
+  tg::PlayerPrefs::SetInt(View(keys.value), word ^ salt);
+  tg::PlayerPrefs::SetInt(View(keys.check), IntHash(word));
 }
 
 void SafePrefs::SetInt(std::string_view key, int32_t value) { WriteWord(key, value); }
@@ -98,8 +120,9 @@ float SafePrefs::GetFloat(std::string_view key, float defaultValue) {
 bool SafePrefs::HasKey(std::string_view key) { return ReadWord(key).has_value(); }
 
 void SafePrefs::DeleteKey(std::string_view key) {
-  tg::PlayerPrefs::DeleteKey(View(ValueKey(key)));
-  tg::PlayerPrefs::DeleteKey(View(CheckKey(key)));
+  const PlatformKeys& keys = KeysOf(key);
+  tg::PlayerPrefs::DeleteKey(View(keys.value));
+  tg::PlayerPrefs::DeleteKey(View(keys.check));
 }
 
 }  // namespace tagalong

@@ -9,7 +9,8 @@
 
 namespace tagalong {
 
-// No state and no cache: every call hashes its key afresh and asks the storage.
+// The platform keys of a name are computed once per thread and kept; values are not: every call asks
+// the storage and checks what it finds.
 // Keys must not begin with "_": that is where the check entries live.
 class SafePrefs {
  public:

@@ -1,10 +1,12 @@
 #include "scene/low_poly_city_demo.h"
 
 #include <cmath>
+#include <future>
 
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
 #include "platform/core/engine.h"
+#include "platform/core/threads.h"
 #include "platform/render/render.h"
 #include "platform/ui/joystick.h"
 #include "scene/bindings.h"
@@ -12,7 +14,12 @@
 #include "scene/city/city_builder.h"
 #include "scene/sounds.h"
 #include "scene/ui_builder.h"
+#include "platform/nav/nav_agent.h"
+#include "world/bonuses.h"
 #include "world/camera_follow.h"
+#include "world/followers.h"
+#include "world/kresh_bonus_script.h"
+#include "world/location_of_followers.h"
 #include "world/player_joystick.h"
 #include "world/zemblaxo.h"
 
@@ -54,8 +61,57 @@ void WireWorld(ButtonsScripts& c, const CityObjects& city) {
   city.zemblaxoBonus->GetComponent<tg::AudioSource>()->clip = covers.back();
 }
 
-// Behaviours go on after the canvas exists; the avatars' before the camera's, so that the camera
-// sees where the avatar went this frame.
+// Strolling pace of the crowd (joined followers and companions run at the follow speed instead).
+struct Stroll {
+  float speed, acceleration;
+};
+constexpr Stroll kFollowerStroll{1.4f, 4.0f};
+constexpr Stroll kRectorStroll{1.2f, 3.0f};  // dignified
+constexpr Stroll kMasterStroll{1.8f, 5.0f};
+
+tg::NavMeshAgent& AddAgent(tg::GameObject& o, const Stroll& stroll) {
+  auto& agent = o.AddComponent<tg::NavMeshAgent>();
+  agent.speed = stroll.speed;
+  agent.acceleration = stroll.acceleration;
+  agent.radius = 0.35f;
+  return agent;
+}
+
+// Wanderers favour their first goals; every pedestrian starts the city's list somewhere else, so
+// that each has favourites of its own instead of the whole crowd meeting at one point.
+std::vector<tg::Transform*> GoalsFor(size_t pedestrian, const CityObjects& city) {
+  const std::vector<tg::GameObject*>& all = city.wanderGoalObjects;
+  std::vector<tg::Transform*> goals;
+  goals.reserve(all.size());
+  for (size_t k = 0; k < all.size(); ++k) goals.push_back(&all[(pedestrian * 7 + k) % all.size()]->transform());
+  return goals;
+}
+
+void AttachCrowd(const CityObjects& city) {
+  size_t pedestrian = 0;
+  for (tg::GameObject* f : city.followers) {
+    AddAgent(*f, kFollowerStroll);
+    auto& follower = f->AddComponent<Followers>();
+    follower.Goals = GoalsFor(pedestrian++, city);
+    follower.mat = city.followerJoinedMaterial;
+  }
+  for (const auto* group : {&city.rectors, &city.masters})
+    for (tg::GameObject* b : *group) {
+      AddAgent(*b, group == &city.rectors ? kRectorStroll : kMasterStroll);
+      b->AddComponent<Bonuses>().Goals = GoalsFor(pedestrian++, city);
+    }
+  for (tg::GameObject* k : {city.kresh1, city.kresh2}) {
+    AddAgent(*k, kFollowerStroll);  // the companion takes the follow speed when it starts
+    auto& companion = k->AddComponent<KreshBonusScript>();
+    for (tg::GameObject* avatar : city.avatars) companion.ZorvanTransform.push_back(&avatar->transform());
+  }
+  auto& placement = city.pedestrians->AddComponent<LocationOfFollowers>();
+  for (tg::GameObject* spot : city.followerSpots) placement.ListOfLocations.push_back(&spot->transform());
+  for (tg::GameObject* f : city.followers) placement.ListOfFollowers.push_back(&f->transform());
+}
+
+// Behaviours go on after the canvas exists; the avatars' before the crowd's, so that followers head
+// for where the avatar is this frame, and before the camera's, so that the camera sees it too.
 void AttachBehaviours(tg::GameObject& cam, ButtonsScripts& c, const CityObjects& city) {
   auto* stick = Required(c.Joystick, "Joystick").GetComponent<tg::FixedJoystick>();
   for (tg::GameObject* avatar : city.avatars) {
@@ -65,6 +121,7 @@ void AttachBehaviours(tg::GameObject& cam, ButtonsScripts& c, const CityObjects&
     player.speed = 12.0f;
     player.clips = {EncounterSound(), PlatinumCdSound()};
   }
+  AttachCrowd(city);
   for (tg::GameObject* car : city.cars) car->AddComponent<Zemblaxo>();
   auto& follow = cam.AddComponent<CameraFollow>();
   for (size_t i = 0; i < follow.targetObject.size(); ++i) follow.targetObject[i] = &city.avatars.at(i)->transform();
@@ -76,8 +133,14 @@ void AttachBehaviours(tg::GameObject& cam, ButtonsScripts& c, const CityObjects&
 }  // namespace
 
 void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
-  // Built once per process; a reload only hands it over again.
+  // The sounds are made on another thread while the navigation mesh is built on this one; both are
+  // made once per process, so a reload only hands them over again.
+  const tg::AudioBackend* audio = scene.engine().services().audio;
+  const bool heard = audio && audio->readsSamples();
+  std::future<void> sounds =
+      std::async(tg::kBesideLaunch, [heard] { PrepareSounds(heard); });
   if (auto* nav = scene.engine().module<tg::NavWorld>()) nav->SetMesh(CityNavMesh());
+  sounds.get();
   const CityObjects city = BuildCity(scene);
   tg::GameObject& cam = BuildCamera(scene, city);
 

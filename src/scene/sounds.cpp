@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+
+#include "platform/core/threads.h"
 
 namespace tagalong {
 namespace {
@@ -191,10 +196,11 @@ std::vector<float> RenderNote(const Instrument& in, int64_t gate, float midi, in
 // Everything is written modulo the length, so tails of the last bar ring into the first: the loop
 // is seamless by construction. Music repeats itself, so each distinct note is rendered once and
 // mixed in wherever it recurs.
+int64_t LoopSamples(double seconds) { return static_cast<int64_t>(std::llround(seconds * kRate)); }
+
 class Loop {
  public:
-  explicit Loop(double seconds)
-      : length_(static_cast<int64_t>(std::llround(seconds * kRate))), buf_(static_cast<size_t>(length_), 0.0f) {}
+  explicit Loop(double seconds) : length_(LoopSamples(seconds)), buf_(static_cast<size_t>(length_), 0.0f) {}
 
   std::vector<float>& samples() { return buf_; }
 
@@ -264,17 +270,28 @@ class Loop {
     Mix(start, it->second, velocity);
   }
 
-  // A feedback echo around the loop; two passes settle it so the seam matches the rest.
-  void Echo(const std::vector<float>& dry, double delaySeconds, float feedback, float mix) {
+  // Adds dry and a feedback echo of it around the loop, turning dry into the echo in place (no third
+  // loop-long buffer). Each chain of samples one delay apart is a closed ring: a first walk round
+  // it finds the echo arriving at its start, a second writes the echo with that start, seamless.
+  void Echo(std::vector<float>& dry, double delaySeconds, float feedback, float mix) {
+    Add(dry);
     const int64_t d = std::clamp<int64_t>(std::llround(delaySeconds * kRate), 1, length_ - 1);
-    std::vector<float> wet(static_cast<size_t>(length_), 0.0f);
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int64_t i = 0; i < length_; ++i) {
-        const int64_t from = i >= d ? i - d : i - d + length_;
-        wet[static_cast<size_t>(i)] = dry[static_cast<size_t>(from)] + feedback * wet[static_cast<size_t>(from)];
+    const int64_t rings = std::gcd(length_, d), ringLength = length_ / rings;
+    for (int64_t start = 0; start < rings; ++start) {
+      auto at = [&](int64_t k) -> float& { return dry[static_cast<size_t>((start + k * d) % length_)]; };
+      float wet = 0.0f, before = at(ringLength - 1);
+      for (int64_t k = 0; k < ringLength; ++k) {
+        wet = before + feedback * wet;
+        before = at(k);
+      }
+      before = at(ringLength - 1);
+      for (int64_t k = 0; k < ringLength; ++k) {
+        wet = before + feedback * wet;
+        before = at(k);
+        at(k) = wet;
       }
     }
-    for (size_t i = 0; i < buf_.size(); ++i) buf_[i] += dry[i] + mix * wet[i];
+    for (size_t i = 0; i < buf_.size(); ++i) buf_[i] += mix * dry[i];
   }
 
   void Add(const std::vector<float>& other) {
@@ -435,74 +452,16 @@ void Drums(const Song& s, Loop& mix, Rng& rng, double bar0, double step, bool fi
   }
 }
 
-std::vector<float> Render(const Song& s) {
+// The song, one bus at a time (each levelled before it joins the mix, then let go), as 16-bit samples:
+// at most three loop-long buffers of floats exist at once.
+std::vector<int16_t> Render(const Song& s) {
   Rng rng(s.seed);
-  Loop bass(s.seconds);
   const double beat = s.seconds / (kBars * 4);
   const double bar = beat * 4;
   const double eighth = beat / 2;
 
-  for (int b = 0; b < kBars; ++b) {
-    const double t0 = b * bar;
-    const int chord = s.progression[static_cast<size_t>(b % 4)];
-    const int rootNote = Pitch(s, chord, -2);
-    const int fifth = Pitch(s, chord + 4, -2);
-
-    // Bass line from the chord root.
-    switch (s.bassStyle) {
-      case BassStyle::Eighths:
-        for (int i = 0; i < 8; ++i) {
-          bass.Note(s.bass, t0 + i * eighth, eighth * 0.8, static_cast<float>(rootNote), i % 2 ? 0.8f : 1.0f);
-        }
-        break;
-      case BassStyle::Octaves:
-        for (int i = 0; i < 8; ++i) {
-          bass.Note(s.bass, t0 + i * eighth, eighth * 0.7, static_cast<float>(rootNote + (i % 2) * 12), 1.0f);
-        }
-        break;
-      case BassStyle::Syncopated: {
-        constexpr std::array<int, 4> at{0, 3, 4, 6};
-        constexpr std::array<int, 4> len{3, 1, 2, 2};
-        for (int i = 0; i < 4; ++i) {
-          const int note = i == 2 ? fifth : i == 3 ? rootNote + 12 : rootNote;
-          bass.Note(s.bass, t0 + at[i] * eighth, len[i] * eighth * 0.85, static_cast<float>(note), 1.0f);
-        }
-        break;
-      }
-      case BassStyle::Halves:
-        bass.Note(s.bass, t0, beat * 1.9, static_cast<float>(rootNote), 1.0f);
-        bass.Note(s.bass, t0 + 2 * beat, beat * 1.9, static_cast<float>(b % 2 ? fifth : rootNote), 0.9f);
-        break;
-    }
-  }
-
-  // Every part has its own bus, levelled before they are mixed.
-  Loop chords(s.seconds);
-  for (int b = 0; b < kBars; ++b) {
-    const double t0 = b * bar;
-    const int chord = s.progression[static_cast<size_t>(b % 4)];
-    const std::array<int, 3> triad{Pitch(s, chord, -1), Pitch(s, chord + 2, -1), Pitch(s, chord + 4, -1)};
-    switch (s.chordStyle) {
-      case ChordStyle::Pad:
-        for (int n : triad) chords.Note(s.chords, t0, bar * 0.97, static_cast<float>(n), 1.0f);
-        break;
-      case ChordStyle::Offbeat:
-        for (int i = 1; i < 8; i += 2) {
-          for (int n : triad) chords.Note(s.chords, t0 + i * eighth, eighth * 0.5, static_cast<float>(n), 1.0f);
-        }
-        break;
-      case ChordStyle::Arpeggio: {
-        const std::array<int, 4> up{triad[0], triad[1], triad[2], triad[0] + 12};
-        for (int i = 0; i < 16; ++i) {
-          const int n = up[static_cast<size_t>(i % 8 < 4 ? i % 4 : 3 - i % 4)];
-          chords.Note(s.chords, t0 + i * beat / 4, beat / 4 * 0.9, static_cast<float>(n), i % 4 == 0 ? 1.0f : 0.75f);
-        }
-        break;
-      }
-    }
-  }
-
-  // Lead: A, A varied, B higher, A ending home; the drums fill into the loop's start.
+  // Lead: A, A varied, B higher, A ending home; the drums fill into the loop's start. The phrases
+  // draw from the song's generator before the drums do.
   const std::vector<MelodyNote> a = Phrase(s, rng, 2, 9, false);
   Rng varied(s.seed * 31u + 7u);
   std::vector<MelodyNote> a2 = a;
@@ -522,31 +481,99 @@ std::vector<float> Render(const Song& s) {
       if (n.bar >= 3) a3.push_back(n);
     }
   }
-  Loop lead(s.seconds);
-  const std::array<const std::vector<MelodyNote>*, 4> phrases{&a, &a2, &bPhrase, &a3};
-  for (int p = 0; p < 4; ++p) {
-    for (const MelodyNote& n : *phrases[static_cast<size_t>(p)]) {
-      const double t = (p * 4 + n.bar) * bar + n.slot * eighth;
-      const float velocity = n.slot % 2 ? 0.8f : 1.0f;
-      lead.Note(s.lead, t, n.slots * eighth * 0.88, static_cast<float>(Pitch(s, n.degree, 0)), velocity);
+  Loop mix(s.seconds);
+  {
+    Loop bass(s.seconds);
+    for (int b = 0; b < kBars; ++b) {
+      const double t0 = b * bar;
+      const int chord = s.progression[static_cast<size_t>(b % 4)];
+      const int rootNote = Pitch(s, chord, -2);
+      const int fifth = Pitch(s, chord + 4, -2);
+
+      // Bass line from the chord root.
+      switch (s.bassStyle) {
+        case BassStyle::Eighths:
+          for (int i = 0; i < 8; ++i) {
+            bass.Note(s.bass, t0 + i * eighth, eighth * 0.8, static_cast<float>(rootNote), i % 2 ? 0.8f : 1.0f);
+          }
+          break;
+        case BassStyle::Octaves:
+          for (int i = 0; i < 8; ++i) {
+            bass.Note(s.bass, t0 + i * eighth, eighth * 0.7, static_cast<float>(rootNote + (i % 2) * 12), 1.0f);
+          }
+          break;
+        case BassStyle::Syncopated: {
+          constexpr std::array<int, 4> at{0, 3, 4, 6};
+          constexpr std::array<int, 4> len{3, 1, 2, 2};
+          for (int i = 0; i < 4; ++i) {
+            const int note = i == 2 ? fifth : i == 3 ? rootNote + 12 : rootNote;
+            bass.Note(s.bass, t0 + at[i] * eighth, len[i] * eighth * 0.85, static_cast<float>(note), 1.0f);
+          }
+          break;
+        }
+        case BassStyle::Halves:
+          bass.Note(s.bass, t0, beat * 1.9, static_cast<float>(rootNote), 1.0f);
+          bass.Note(s.bass, t0 + 2 * beat, beat * 1.9, static_cast<float>(b % 2 ? fifth : rootNote), 0.9f);
+          break;
+      }
+    }
+    mix.Add(bass.Level(s.bassLevel));
+  }
+  {
+    Loop drums(s.seconds);
+    for (int b = 0; b < kBars; ++b) Drums(s, drums, rng, b * bar, beat / 4, b % 4 == 3);
+    mix.Add(drums.Level(s.drumLevel));
+  }
+  {
+    Loop chords(s.seconds);
+    for (int b = 0; b < kBars; ++b) {
+      const double t0 = b * bar;
+      const int chord = s.progression[static_cast<size_t>(b % 4)];
+      const std::array<int, 3> triad{Pitch(s, chord, -1), Pitch(s, chord + 2, -1), Pitch(s, chord + 4, -1)};
+      switch (s.chordStyle) {
+        case ChordStyle::Pad:
+          for (int n : triad) chords.Note(s.chords, t0, bar * 0.97, static_cast<float>(n), 1.0f);
+          break;
+        case ChordStyle::Offbeat:
+          for (int i = 1; i < 8; i += 2) {
+            for (int n : triad) chords.Note(s.chords, t0 + i * eighth, eighth * 0.5, static_cast<float>(n), 1.0f);
+          }
+          break;
+        case ChordStyle::Arpeggio: {
+          const std::array<int, 4> up{triad[0], triad[1], triad[2], triad[0] + 12};
+          for (int i = 0; i < 16; ++i) {
+            const int n = up[static_cast<size_t>(i % 8 < 4 ? i % 4 : 3 - i % 4)];
+            chords.Note(s.chords, t0 + i * beat / 4, beat / 4 * 0.9, static_cast<float>(n), i % 4 == 0 ? 1.0f : 0.75f);
+          }
+          break;
+        }
+      }
+    }
+    mix.Add(chords.Level(s.chordLevel));
+  }
+  {
+    Loop lead(s.seconds);
+    const std::array<const std::vector<MelodyNote>*, 4> phrases{&a, &a2, &bPhrase, &a3};
+    for (int p = 0; p < 4; ++p) {
+      for (const MelodyNote& n : *phrases[static_cast<size_t>(p)]) {
+        const double t = (p * 4 + n.bar) * bar + n.slot * eighth;
+        const float velocity = n.slot % 2 ? 0.8f : 1.0f;
+        lead.Note(s.lead, t, n.slots * eighth * 0.88, static_cast<float>(Pitch(s, n.degree, 0)), velocity);
+      }
+    }
+    lead.Level(s.leadLevel);
+    if (s.echo) {
+      mix.Echo(lead.samples(), beat * 0.75, 0.35f, 0.45f);
+    } else {
+      mix.Add(lead.samples());
     }
   }
-
-  Loop drums(s.seconds);
-  for (int b = 0; b < kBars; ++b) Drums(s, drums, rng, b * bar, beat / 4, b % 4 == 3);
-
-  Loop mix(s.seconds);
-  mix.Add(bass.Level(s.bassLevel));
-  mix.Add(drums.Level(s.drumLevel));
-  mix.Add(chords.Level(s.chordLevel));
-  lead.Level(s.leadLevel);
-  if (s.echo) {
-    mix.Echo(lead.samples(), beat * 0.75, 0.35f, 0.45f);
-  } else {
-    mix.Add(lead.samples());
-  }
   mix.Normalize(0.89f);
-  return std::move(mix.samples());
+  std::vector<int16_t> pcm(mix.samples().size());
+  std::transform(mix.samples().begin(), mix.samples().end(), pcm.begin(), [](float v) {
+    return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+  });
+  return pcm;
 }
 
 Instrument Make(Wave wave, float attack, float decay, float sustain, float release, float cutoff) {
@@ -674,53 +701,88 @@ std::vector<float> Fanfare() {
   return Finish(std::move(v), 0.4, 0.85f);
 }
 
+// Music is made into samples only on demand (see tg::SamplesOnDemand); its length is known up front.
+tg::AudioClipRef MakeMusic(const Song& song) {
+  auto clip = std::make_shared<tg::AudioClip>();
+  clip->name = song.name;
+  clip->sampleRate = kRate;
+  clip->lengthSeconds = static_cast<float>(LoopSamples(song.seconds)) / kRate;
+  clip->onDemand = std::make_shared<const tg::SamplesOnDemand>([song] { return Render(song); });
+  return clip;
+}
+
+struct SoundSet {
+  std::vector<tg::AudioClipRef> covers;
+  tg::AudioClipRef menu, encounter, platinumCd;
+};
+
+SoundSet MakeSounds() {
+  tables();
+  SoundSet set;
+  for (const Song& song : CoverSongs()) set.covers.push_back(MakeMusic(song));
+  set.menu = MakeMusic(MenuSong());
+  set.encounter = MakeClip("EncounterSound", Blip());
+  set.platinumCd = MakeClip("PlatinumCdSound", Fanfare());
+  return set;
+}
+
+// Made once per process and shared by every scene load.
+const SoundSet& Sounds() {
+  static const SoundSet sounds = MakeSounds();
+  return sounds;
+}
+
+// Makes the covers' samples on a thread of its own, one after the other; at exit it stops after the
+// one it is making.
+class CoverMaker {
+ public:
+  explicit CoverMaker(const std::vector<tg::AudioClipRef>& covers) {
+    if (!tg::kThreads) return;  // each cover is made when it is first played
+    try {
+      thread_ = std::thread([this, covers] {
+        for (const tg::AudioClipRef& c : covers) {
+          if (stop_.load()) return;
+          c->onDemand->samples();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: each cover is made when it is first played.
+    }
+  }
+  ~CoverMaker() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  CoverMaker(const CoverMaker&) = delete;
+  CoverMaker& operator=(const CoverMaker&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 }  // namespace
 
-std::vector<tg::AudioClipRef> CoverTracks() {
-  // Made once per process and shared by every scene load; a second thread takes half the songs
-  // (or, if no thread can be had, the work is done here).
-  static const std::vector<tg::AudioClipRef> covers = [] {
-    const std::vector<Song> songs = CoverSongs();
-    tables();
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // No threads in the browser build: there an async launch never starts and the wait never ends.
-    constexpr auto kLaunch = std::launch::deferred;
-#else
-    constexpr auto kLaunch = std::launch::async | std::launch::deferred;
-#endif
-    auto half = std::async(kLaunch, [&songs] {
-      std::vector<std::vector<float>> out;
-      for (size_t i = 1; i < songs.size(); i += 2) out.push_back(Render(songs[i]));
-      return out;
-    });
-    std::vector<std::vector<float>> even;
-    for (size_t i = 0; i < songs.size(); i += 2) even.push_back(Render(songs[i]));
-    std::vector<std::vector<float>> odd = half.get();
-    std::vector<tg::AudioClipRef> clips;
-    for (size_t i = 0; i < songs.size(); ++i) {
-      clips.push_back(MakeClip(songs[i].name, std::move(i % 2 ? odd[i / 2] : even[i / 2])));
-    }
-    return clips;
-  }();
-  return covers;
+std::vector<tg::AudioClipRef> CoverTracks() { return Sounds().covers; }
+tg::AudioClipRef MenuMusic() { return Sounds().menu; }
+tg::AudioClipRef EncounterSound() { return Sounds().encounter; }
+tg::AudioClipRef PlatinumCdSound() { return Sounds().platinumCd; }
+
+void PrepareSounds(bool withMusic) {
+  const SoundSet& sounds = Sounds();
+  if (!withMusic) return;
+  sounds.menu->onDemand->samples();
+  static CoverMaker covers(sounds.covers);
 }
 
-tg::AudioClipRef MenuMusic() {
-  static const tg::AudioClipRef music = [] {
-    const Song song = MenuSong();
-    return MakeClip(song.name, Render(song));
-  }();
-  return music;
-}
-
-tg::AudioClipRef EncounterSound() {
-  static const tg::AudioClipRef blip = MakeClip("EncounterSound", Blip());
-  return blip;
-}
-
-tg::AudioClipRef PlatinumCdSound() {
-  static const tg::AudioClipRef fanfare = MakeClip("PlatinumCdSound", Fanfare());
-  return fanfare;
+std::vector<tg::AudioClipRef> MakeAllSounds() {
+  const SoundSet set = MakeSounds();
+  std::vector<tg::AudioClipRef> all = set.covers;
+  all.insert(all.end(), {set.menu, set.encounter, set.platinumCd});
+  for (const tg::AudioClipRef& c : all) {
+    if (c->onDemand) c->onDemand->samples();
+  }
+  return all;
 }
 
 }  // namespace tagalong

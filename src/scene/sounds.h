@@ -1,5 +1,7 @@
 #pragma once
-// The game's sounds, synthesized in code once per process (22050 Hz mono) and shared by every scene load.
+// The game's sounds, synthesized in code (22050 Hz mono) and shared by every scene load. The effects
+// are made with the clips; the music's samples (16-bit) only when something first needs them, so a
+// run that plays no sound never makes them.
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -15,4 +17,12 @@ tg::AudioClipRef EncounterSound();
 // The shimmering fanfare of the platinum CD.
 tg::AudioClipRef PlatinumCdSound();
 
+// Makes the clips above. With `withMusic` (for a backend that will play them) it also makes the
+// menu music's samples before it returns, and starts making the covers' on a thread of their own,
+// one after the other, long before a game plays the first of them. Safe to call again.
+void PrepareSounds(bool withMusic);
+
+// Every sound made afresh, the music's samples included, apart from the clips above: what a first
+// synthesis costs, for measuring it.
+std::vector<tg::AudioClipRef> MakeAllSounds();
 }  // namespace tagalong

@@ -6,9 +6,12 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
+#include "platform/core/routine.h"
 #include "platform/ui/joystick.h"
 
 namespace tagalong {
+
+class ButtonsScripts;
 
 class PlayerJoystick : public tg::Behaviour {
  public:
@@ -30,7 +33,25 @@ class PlayerJoystick : public tg::Behaviour {
   // One frame of movement along the navigation mesh.
   void Step();
 
+  // Encounters (encounters.cpp): a pedestrian entered the avatar's trigger.
+  void OnTriggerEnter(tg::Collider& other) override;
+  // The speed burst of a master, and the rest of the platinum CD sequence.
+  tg::Routine PopaGorit();
+  tg::Routine FirstKreshBonus();
+
  private:
+  void MeetFollower(tg::GameObject& follower);
+  void MeetRector(tg::GameObject& rector);
+  void MeetMaster(tg::GameObject& master);
+  void StartPlatinumCd();
+  // Adds one gain to the running game's earnings and shows them.
+  void Earn(float gain);
+  // Plays clips[index] once over the avatar's own track, if there is such a clip.
+  void PlayClipOnce(size_t index);
+  void Vibrate();
+  ButtonsScripts& controller() const;
+  tg::AudioSource& audio() const;
+
   void Turn();
   void EaseScale();
   void Animate();

@@ -44,7 +44,13 @@ class AdFlows : public testing::SceneFixture {
 
   void Press(const char* button) { ASSERT_TRUE(PressButton(*engine, button)) << button; }
   void RunSeconds(double s) { engine->RunFrames(static_cast<int>(s / kDt + 0.5), kDt); }
+  // These flows count passive income only: nobody walks into the standing avatar.
+  void EmptyTheStreets() {
+    for (const auto& o : engine->scene()->objects())
+      if (o->CompareTag("Follower")) o->SetActive(false);
+  }
   void PlayAGame() {
+    EmptyTheStreets();
     Press("PlayButton");
     engine->RunFrames(2, kDt);
     Press("FirstModeButton");

@@ -27,13 +27,15 @@ TEST(ScriptParse, ReadsEveryCommand) {
       "pref Balance\n"
       "screen\n"
       "screenshot out/menu.png\n"
+      "autopilot on\n"
+      "autopilot off\n"
       "\n"
       "ad watch 12\n"
       "ad watch\n"
       "ad close\n"
       "quit\n");
   using K = ScriptCommand::Kind;
-  ASSERT_EQ(commands.size(), 18u);
+  ASSERT_EQ(commands.size(), 20u);
   EXPECT_EQ(commands[0].kind, K::Press);
   EXPECT_EQ(commands[0].target, "AcceptButton");
   EXPECT_EQ(commands[0].line, 2);
@@ -48,11 +50,14 @@ TEST(ScriptParse, ReadsEveryCommand) {
   EXPECT_TRUE(commands[10].asFloat);
   EXPECT_FALSE(commands[11].asFloat);
   EXPECT_EQ(commands[13].target, "out/menu.png");
-  EXPECT_EQ(commands[14].kind, K::AdWatch);
-  EXPECT_EQ(commands[14].seconds, 12.0);
-  EXPECT_EQ(commands[15].seconds, 30.0);
-  EXPECT_EQ(commands[16].kind, K::AdClose);
-  EXPECT_EQ(commands[17].kind, K::Quit);
+  EXPECT_EQ(commands[14].kind, K::Autopilot);
+  EXPECT_TRUE(commands[14].on);
+  EXPECT_FALSE(commands[15].on);
+  EXPECT_EQ(commands[16].kind, K::AdWatch);
+  EXPECT_EQ(commands[16].seconds, 12.0);
+  EXPECT_EQ(commands[17].seconds, 30.0);
+  EXPECT_EQ(commands[18].kind, K::AdClose);
+  EXPECT_EQ(commands[19].kind, K::Quit);
 }
 
 TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
@@ -74,6 +79,8 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
       {"ad skip", "ad takes watch [SECONDS] or close"},
       {"ad close now", "ad takes watch [SECONDS] or close"},
       {"ad watch soon", "ad needs a number"},
+      {"autopilot", "wrong number of arguments to autopilot"},
+      {"autopilot 1", "autopilot is on or off"},
   };
   for (const auto& c : cases) {
     try {

@@ -2,6 +2,7 @@
 #include "desktop/sdl_audio_backend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +47,22 @@ AudioClipRef Tone(const char* name, float seconds, float hz = 440.0f) {
   for (size_t i = 0; i < clip->samples.size(); ++i) {
     clip->samples[i] = 0.5f * std::sin(6.2831853f * hz * static_cast<float>(i) / 22050.0f);
   }
+  return clip;
+}
+
+// A square wave of +-level made on demand, counting how often it is made.
+AudioClipRef OnDemandSquare(const char* name, float seconds, int16_t level, std::atomic<int>* made) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = name;
+  clip->sampleRate = 22050;
+  clip->lengthSeconds = seconds;
+  const auto count = static_cast<size_t>(seconds * 22050.0f);
+  clip->onDemand = std::make_shared<const SamplesOnDemand>([count, level, made] {
+    ++*made;
+    std::vector<int16_t> v(count);
+    for (size_t i = 0; i < count; ++i) v[i] = (i / 50) % 2 ? level : static_cast<int16_t>(-level);
+    return v;
+  });
   return clip;
 }
 
@@ -135,6 +152,22 @@ TEST_F(SdlAudio, ClipsWithoutSamplesOrLengthAreHandled) {
   backend->Stop(b);
 }
 
+TEST_F(SdlAudio, ClipsMadeOnDemandAreMadeOnTheFirstPlayOnly) {
+  std::atomic<int> made{0};
+  const AudioClipRef clip = OnDemandSquare("OnDemand", 0.2f, 8000, &made);
+  EXPECT_EQ(made, 0);
+  backend->Play(a, *clip, false);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(backend->IsPlaying(a));
+  backend->PlayOneShot(b, *clip);
+  backend->Play(a, *clip, false);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(backend->cachedClips(), 1u);
+  Wait(0.5);
+  EXPECT_FALSE(backend->IsPlaying(a));
+  EXPECT_EQ(backend->PlayingOneShots(), 0);
+}
+
 TEST_F(SdlAudio, NotListeningMutesWhileChannelsKeepRunning) {
   EXPECT_FALSE(backend->listening());
   backend->SetListening(true);
@@ -166,17 +199,39 @@ TEST(SdlAudioOpen, OnlyOneBackendAtATimeAndReopenAfterClose) {
   EXPECT_NE(SdlAudioBackend::Open(&error), nullptr) << error;
 }
 
-// The disk driver writes the mix to a file: sound is there while listening and gone while not.
-TEST(SdlAudioDisk, MixIsAudibleOnlyWhileListening) {
+// The disk driver writes the mix to a file, read back as the device's 16-bit mono samples.
+class SdlAudioDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    backend = SdlAudioBackend::Open(&error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_EQ(backend->channels(), 1);
+  }
+  // What was written so far, in samples.
+  size_t Written() const {
+    std::ifstream probe(file, std::ios::binary | std::ios::ate);
+    return static_cast<size_t>(probe.tellg()) / sizeof(int16_t);
+  }
+  // Closes the device and reads the whole mix.
+  std::vector<int16_t> Mix() {
+    backend.reset();
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> pcm(bytes.size() / sizeof(int16_t));
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * sizeof(int16_t));
+    return pcm;
+  }
+
   testing::TempDir dir;
   const std::string file = dir.path() / "mix.raw";
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv out("SDL_DISKAUDIOFILE", file.c_str());
-  std::string error;
-  auto backend = SdlAudioBackend::Open(&error);
-  ASSERT_NE(backend, nullptr) << error;
-  ASSERT_EQ(backend->channels(), 1);
+  ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv out{"SDL_DISKAUDIOFILE", file.c_str()};
+  std::unique_ptr<SdlAudioBackend> backend;
+};
 
+// Sound is there while listening and gone while not.
+TEST_F(SdlAudioDisk, MixIsAudibleOnlyWhileListening) {
   AudioSource source;
   source.clip = Tone("Loop", 0.25f);
   backend->SetListening(true);
@@ -184,15 +239,9 @@ TEST(SdlAudioDisk, MixIsAudibleOnlyWhileListening) {
   Wait(0.5);
   backend->SetListening(false);
   Wait(0.1);  // let the unmuted buffers in flight drain
-  std::ifstream probe(file, std::ios::binary | std::ios::ate);
-  const auto mutedFrom = static_cast<size_t>(probe.tellg()) / sizeof(int16_t);
+  const size_t mutedFrom = Written();
   Wait(0.4);
-  backend.reset();
-
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> pcm(bytes.size() / sizeof(int16_t));
-  std::memcpy(pcm.data(), bytes.data(), pcm.size() * sizeof(int16_t));
+  const std::vector<int16_t> pcm = Mix();
   ASSERT_GT(pcm.size(), mutedFrom + 2000);
 
   auto peak = [&](size_t from, size_t to) {
@@ -202,6 +251,23 @@ TEST(SdlAudioDisk, MixIsAudibleOnlyWhileListening) {
   };
   EXPECT_GT(peak(0, mutedFrom), 8000);  // a 0.5 tone at full volume
   EXPECT_EQ(peak(mutedFrom, pcm.size()), 0);
+}
+
+// Samples made on demand reach the mix as they are.
+TEST_F(SdlAudioDisk, ClipsMadeOnDemandAreHeardUnchanged) {
+  std::atomic<int> made{0};
+  AudioSource source;
+  source.clip = OnDemandSquare("Square", 0.25f, 8000, &made);
+  backend->SetListening(true);
+  backend->Play(source, *source.clip, true);
+  Wait(0.4);
+  const std::vector<int16_t> pcm = Mix();
+  ASSERT_GT(pcm.size(), 2000u);
+  const auto count = [&](int16_t v) { return std::count(pcm.begin(), pcm.end(), v); };
+  // Nothing but the square and the silence before it.
+  EXPECT_EQ(count(8000) + count(-8000) + count(0), static_cast<long>(pcm.size()));
+  EXPECT_GT(count(8000), 1000);
+  EXPECT_GT(count(-8000), 1000);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/audio/audio.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,30 @@ TEST_F(CoreAudio, TheEngineTellsTheBackendEveryFrameWhetherAnyoneListens) {
   engine.scenes().Load(kSceneName);  // the rebuilt scene has no listener
   Frames(2);
   EXPECT_FALSE(backend.listening());
+}
+
+TEST(SamplesOnDemand, MadeOnceOnTheFirstAskWhicheverThreadsAsk) {
+  std::atomic<int> calls{0};
+  const SamplesOnDemand samples([&calls] {
+    ++calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // long enough for the others to arrive
+    return std::vector<int16_t>{1, -2, 3};
+  });
+  EXPECT_FALSE(samples.made());
+  EXPECT_EQ(calls, 0);
+
+  std::vector<const std::vector<int16_t>*> seen(8, nullptr);
+  std::vector<std::thread> askers;
+  for (size_t i = 0; i < seen.size(); ++i) askers.emplace_back([&, i] { seen[i] = &samples.samples(); });
+  for (std::thread& t : askers) t.join();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(samples.made());
+  for (const auto* s : seen) {
+    ASSERT_EQ(s, seen.front());
+    EXPECT_EQ(*s, (std::vector<int16_t>{1, -2, 3}));
+  }
+  samples.samples();
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

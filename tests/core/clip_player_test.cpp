@@ -264,5 +264,23 @@ TEST_F(CoreClip, AnEventThatStopsEverything) {
   EXPECT_EQ(trace.Count("B@1.5"), 0);
 }
 
+// The clip list and an event list may grow under a firing event (both reallocate); the advance goes
+// on with the events it started with, and what was added plays from the next frame.
+TEST_F(CoreClip, AnEventThatAddsClipsOrEventsLeavesTheAdvanceWhole) {
+  Clip& a = Add("A", 1.0f, false, {0.5f});
+  a.events.insert(a.events.begin(), CallAt(0.25f, [this] {
+    for (int k = 0; k < 40; ++k) Add("Extra" + std::to_string(k), 1.0f, false, {});
+    player.GetClip("A")->events.push_back(MarkAt("A", 0.25f));  // due now, but added during the advance
+    player.GetClip("A")->events.push_back(MarkAt("A", 0.75f));
+    trace.Mark("grew");
+  }));
+  player.Play("A");
+  Frames(1, 0.5f);  // 0 to 0.5: the growing event, then the original 0.5
+  EXPECT_EQ(trace.Names(), (Names{"grew", "A@0.5"}));
+  Frames(1, 0.5f);
+  EXPECT_EQ(trace.Names(), (Names{"grew", "A@0.5", "A@0.75"}));
+  EXPECT_EQ(player.clips().size(), 41u);
+}
+
 }  // namespace
 }  // namespace tg::test

@@ -261,6 +261,151 @@ TEST_F(CoreTransform, SetRotationTakesWorldRotation) {
   EXPECT_TRUE(Near(child.rotation() * Vec3(1, 0, 0), world * Vec3(1, 0, 0)));
 }
 
+// The world pose is cached; these write the local fields directly, as game code does, and check
+// that every reader sees the change wherever in the chain it was made.
+TEST_F(CoreTransform, AWriteAnywhereUpTheChainReachesTheLeaf) {
+  Transform& root = Obj("Root").transform();
+  Transform& child = Obj("Root/Child").transform();
+  Transform& leaf = scene().CreateObject("Leaf", &Obj("Root/Child")).transform();
+  leaf.localPosition = Vec3(0, 0, 1);
+  EXPECT_TRUE(Near(leaf.position(), Vec3(0, 0, 1)));
+  const uint64_t still = leaf.worldVersion();
+  EXPECT_NE(still, 0u);
+  EXPECT_EQ(leaf.worldVersion(), still);  // nothing written: same pose
+
+  root.localPosition.x = 10.0f;  // one component, up two levels
+  EXPECT_TRUE(Near(leaf.position(), Vec3(10, 0, 1)));
+  child.localRotation = glm::angleAxis(kPi / 2, Vec3(0, 1, 0));
+  EXPECT_TRUE(Near(leaf.position(), Vec3(11, 0, 0)));
+  EXPECT_TRUE(Near(leaf.forward(), Vec3(1, 0, 0)));
+  root.localScale = Vec3(2.0f);
+  EXPECT_TRUE(Near(leaf.position(), Vec3(12, 0, 0)));
+  EXPECT_TRUE(Near(Vec3(leaf.localToWorld()[3]), Vec3(12, 0, 0)));
+  EXPECT_NE(leaf.worldVersion(), still);
+
+  // The same value written again is no move.
+  const uint64_t moved = leaf.worldVersion();
+  root.localScale = Vec3(2.0f);
+  EXPECT_EQ(leaf.worldVersion(), moved);
+  // A sibling's move is not.
+  Obj("Other").transform().localPosition = Vec3(5.0f);
+  EXPECT_EQ(leaf.worldVersion(), moved);
+}
+
+TEST_F(CoreTransform, ReparentingMovesTheWorldPoseWithTheNewParent) {
+  Transform& root = Obj("Root").transform();
+  Transform& other = Obj("Other").transform();
+  Transform& child = Obj("Root/Child").transform();
+  root.localPosition = Vec3(1, 0, 0);
+  other.localPosition = Vec3(0, 0, 5);
+  other.localRotation = glm::angleAxis(kPi, Vec3(0, 1, 0));
+  child.localPosition = Vec3(0, 0, 1);
+  EXPECT_TRUE(Near(child.position(), Vec3(1, 0, 1)));
+  const uint64_t underRoot = child.worldVersion();
+
+  child.SetParent(&other);  // keeps its local values
+  EXPECT_TRUE(Near(child.position(), Vec3(0, 0, 4)));
+  EXPECT_TRUE(Near(child.forward(), Vec3(0, 0, -1)));
+  EXPECT_NE(child.worldVersion(), underRoot);
+  other.localPosition = Vec3(0.0f);
+  EXPECT_TRUE(Near(child.position(), Vec3(0, 0, -1)));
+  root.localPosition = Vec3(100.0f);  // the old parent no longer counts
+  EXPECT_TRUE(Near(child.position(), Vec3(0, 0, -1)));
+
+  child.SetParent(nullptr);
+  EXPECT_TRUE(Near(child.position(), Vec3(0, 0, 1)));
+  EXPECT_TRUE(Near(child.forward(), Vec3(0, 0, 1)));
+  // Back under a parent that has not moved since it was last read.
+  child.SetParent(&root);
+  EXPECT_TRUE(Near(child.position(), Vec3(100, 100, 101)));
+}
+
+TEST_F(CoreTransform, APoseReadUnderAParentDestroyedSinceDoesNotCarryOver) {
+  GameObject& carrier = scene().CreateObject("Carrier");
+  carrier.transform().localPosition = Vec3(7, 0, 0);
+  Transform& child = Obj("Root/Child").transform();
+  child.SetParent(&carrier.transform());
+  EXPECT_TRUE(Near(child.position(), Vec3(7, 0, 0)));
+  child.SetParent(&Obj("Root").transform());
+  scene().Destroy(carrier);
+  Frames(1);
+  // A new object may take the old one's memory; the child's pose must still follow its parent.
+  GameObject& fresh = scene().CreateObject("Fresh");
+  child.SetParent(&fresh.transform());
+  EXPECT_TRUE(Near(child.position(), Vec3(0.0f)));
+}
+
+// Active in hierarchy is cached too: every change of an ancestor's state reaches the whole subtree
+// before any hook runs.
+class Activity : public Behaviour {
+ public:
+  std::vector<bool> heard;
+  std::function<void()> onChange;
+  void OnActiveChanged(bool active) override {
+    Behaviour::OnActiveChanged(active);
+    heard.push_back(active);
+    if (onChange) onChange();
+  }
+};
+
+TEST_F(CoreTransform, ActivityDeepInAHierarchyFollowsEveryAncestor) {
+  GameObject& root = Obj("Root");
+  GameObject& child = Obj("Root/Child");
+  GameObject& leaf = scene().CreateObject("Leaf", &child);
+  GameObject& below = scene().CreateObject("Below", &leaf);
+  Activity& heard = below.AddComponent<Activity>();
+  // What the leaf's subtree looks like while the deepest object is being told.
+  std::vector<std::pair<bool, bool>> seen;
+  heard.onChange = [&] { seen.emplace_back(leaf.activeInHierarchy(), below.activeInHierarchy()); };
+
+  root.SetActive(false);
+  EXPECT_FALSE(below.activeInHierarchy());
+  EXPECT_TRUE(below.activeSelf());
+  leaf.SetActive(false);  // already inactive in the hierarchy: nothing to tell
+  root.SetActive(true);
+  EXPECT_FALSE(below.activeInHierarchy());
+  EXPECT_TRUE(child.activeInHierarchy());
+  leaf.SetActive(true);
+  EXPECT_TRUE(below.activeInHierarchy());
+  EXPECT_EQ(heard.heard, (std::vector<bool>{false, true}));
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, false}, {true, true}}));
+
+  // Moved under an inactive parent and back.
+  GameObject& other = Obj("Other");
+  other.SetActive(false);
+  leaf.transform().SetParent(&other.transform());
+  EXPECT_FALSE(below.activeInHierarchy());
+  leaf.transform().SetParent(&root.transform());
+  EXPECT_TRUE(below.activeInHierarchy());
+  EXPECT_EQ(heard.heard, (std::vector<bool>{false, true, false, true}));
+
+  // Destroying an ancestor takes the subtree out at once, before the end of the frame.
+  other.SetActive(true);
+  scene().Destroy(root);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_FALSE(leaf.activeInHierarchy());
+  EXPECT_FALSE(below.activeInHierarchy());
+  EXPECT_EQ(heard.heard, (std::vector<bool>{false, true, false, true, false}));
+  EXPECT_TRUE(other.activeInHierarchy());
+}
+
+TEST_F(CoreTransform, AnInactiveChildStaysInactiveWhenItsParentComesBack) {
+  GameObject& root = Obj("Root");
+  GameObject& child = Obj("Root/Child");
+  GameObject& leaf = scene().CreateObject("Leaf", &child);
+  child.SetActive(false);
+  root.SetActive(false);
+  root.SetActive(true);
+  EXPECT_TRUE(root.activeInHierarchy());
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_FALSE(leaf.activeInHierarchy());
+  // A new object under an inactive parent starts inactive.
+  GameObject& late = scene().CreateObject("Late", &leaf);
+  EXPECT_FALSE(late.activeInHierarchy());
+  child.SetActive(true);
+  EXPECT_TRUE(late.activeInHierarchy());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 class CoreScene : public EngineFixture {};
 
@@ -310,6 +455,34 @@ TEST_F(CoreScene, DestroyRemovesTheObjectAndItsChildrenAtTheEndOfTheFrame) {
   EXPECT_EQ(scene().objects().size(), objects - 2);
   EXPECT_EQ(Probe::destroyed, destroyedBefore + 2);
   EXPECT_EQ(scene().roots(), std::vector<GameObject*>{&Obj("Other")});
+}
+
+TEST_F(CoreScene, RootsStayInCreationOrderThroughReparentingAndDestruction) {
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (const GameObject* o : scene().roots()) out.push_back(o->name());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Other"}));
+  GameObject& late = scene().CreateObject("Late");
+  scene().CreateObject("Nested", &late);  // never a root
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Other", "Late"}));
+
+  // Back at the top, a child takes its place by when it was made, not by when it moved.
+  Obj("Root/Child").transform().SetParent(nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child", "Other", "Late"}));
+  Obj("Other").transform().SetParent(&late.transform());
+  Obj("Other").transform().SetParent(&Obj("Late/Nested").transform());  // child to child: still no root
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child", "Late"}));
+  EXPECT_EQ(scene().Find("Late/Nested/Other"), &Obj("Other"));
+
+  scene().Destroy(late);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child", "Late"})) << "gone at the end of the frame";
+  Frames(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Root", "Child"}));
+  EXPECT_EQ(scene().Find("Late"), nullptr);
+  EXPECT_EQ(scene().Find("Child/x"), nullptr);
+  EXPECT_NE(scene().Find("Child"), nullptr);
 }
 
 TEST_F(CoreScene, DestroyingAChildLeavesTheParent) {

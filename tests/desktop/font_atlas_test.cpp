@@ -152,5 +152,48 @@ TEST_F(FontAtlasTest, LongTextWrapsAtSpacesAndNewlinesBreakLines) {
   EXPECT_TRUE(font->Layout("", fontSize, Text::Align::Left, narrow).glyphs.empty());
 }
 
+bool SameLayout(const TextLayout& a, const TextLayout& b) {
+  if (a.lines != b.lines || a.width != b.width || a.height != b.height || a.glyphs.size() != b.glyphs.size()) return false;
+  for (size_t i = 0; i < a.glyphs.size(); ++i) {
+    const PlacedGlyph &x = a.glyphs[i], &y = b.glyphs[i];
+    if (x.min != y.min || x.max != y.max || x.uvMin != y.uvMin || x.uvMax != y.uvMax) return false;
+  }
+  return true;
+}
+
+TEST_F(FontAtlasTest, ACachedLayoutIsTheLayoutOfExactlyItsTextSizeAlignmentAndRect) {
+  const UiRect rect{{100, 100}, {500, 300}};
+  struct Case {
+    const char* name;
+    std::string text;
+    float size;
+    Text::Align align;
+    UiRect rect;
+  };
+  const Case cases[] = {
+      {"base", "Balance 120", 48.0f, Text::Align::Center, rect},
+      {"other text", "Balance 121", 48.0f, Text::Align::Center, rect},
+      {"other size", "Balance 120", 60.0f, Text::Align::Center, rect},
+      {"other alignment", "Balance 120", 48.0f, Text::Align::Left, rect},
+      {"moved rect", "Balance 120", 48.0f, Text::Align::Center, {{110, 100}, {510, 300}}},
+      {"narrow rect wraps", "Balance 120", 48.0f, Text::Align::Center, {{100, 100}, {250, 300}}},
+      {"text continuing past a zero byte", std::string("Bal\0ance", 8), 48.0f, Text::Align::Center, rect},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (round ? ", again" : ""));
+      const TextLayout& cached = font->CachedLayout(c.text, c.size, c.align, c.rect);
+      EXPECT_TRUE(SameLayout(cached, font->Layout(c.text, c.size, c.align, c.rect)));
+    }
+    EXPECT_EQ(font->cachedLayouts(), std::size(cases)) << "one entry per distinct case, reused the second round";
+  }
+
+  // Texts that change every frame (a timer) start the cache over rather than grow it.
+  for (size_t k = 0; k < 2 * FontAtlas::kMaxCachedLayouts; ++k) font->CachedLayout(std::to_string(k), 48.0f, Text::Align::Center, rect);
+  EXPECT_LE(font->cachedLayouts(), FontAtlas::kMaxCachedLayouts);
+  EXPECT_TRUE(SameLayout(font->CachedLayout("Balance 120", 48.0f, Text::Align::Center, rect),
+                         font->Layout("Balance 120", 48.0f, Text::Align::Center, rect)));
+}
+
 }  // namespace
 }  // namespace tg::test

@@ -3,6 +3,7 @@
 
 #include "menu/startup_fixture.h"
 #include "world/camera_follow.h"
+#include "world/kresh_bonus_script.h"
 
 namespace tagalong {
 namespace {
@@ -148,6 +149,16 @@ TEST_F(ShopRefresh, WornAvatarIsShownAndTheCameraTakesItsOffset) {
   EXPECT_EQ(follow->zorvanNumber, 3);
   const tg::Vec3 expected = tg::Vec3(3.3f, 15.0f, -19.0f) - c().zorvan[3]->transform().position();
   EXPECT_LT(glm::length(follow->cameraOffset - expected), 1e-4f);
+}
+
+TEST_F(ShopRefresh, BothCompanionsTurnToTheWornLookOwnedOrNot) {
+  SafePrefs::SetInt(keys::StatusOf_Kresh2, 1);
+  SafePrefs::SetInt(keys::SelectedZorvan, 5);
+  c().UpdateBalance();
+  EXPECT_FALSE(c().Kresh1obj->activeSelf());
+  EXPECT_TRUE(c().Kresh2obj->activeSelf());
+  for (tg::GameObject* k : {c().Kresh1obj, c().Kresh2obj})
+    EXPECT_EQ(k->GetComponent<KreshBonusScript>()->zorvanNumber, 5) << k->name();
 }
 
 }  // namespace

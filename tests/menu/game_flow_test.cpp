@@ -1,5 +1,6 @@
 // One game on the real scene: mode choice, countdown, clock, counters, end and finish.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -57,13 +58,17 @@ TEST_F(GameFlow, ThirtySecondGameTicksThirtyTimesAndEndsTwentyNineSecondsAfterTh
   PlayToTheEnd();
   EXPECT_NEAR(engine->time().time - started, 29.0, 2 * kDt);
   EXPECT_EQ(c().TimerText->text, "0");
-  EXPECT_FLOAT_EQ(Earnings(), 30.0f);
+  // Pedestrians may wander into the standing avatar: each pays 1 on top of the clock's 30.
+  const int met = FollowersMet();
+  const float earned = 30.0f + static_cast<float>(met);
+  EXPECT_FLOAT_EQ(Earnings(), earned);
   EXPECT_FALSE(ButtonsScripts::StartGame);
-  EXPECT_EQ(c().EarningsPerGameWithoutMultiply->text, "30");
-  EXPECT_EQ(c().EarningsPerGameWithMultiply->text, "90");
+  EXPECT_EQ(c().EarningsPerGameWithoutMultiply->text, std::to_string(30 + met));
+  EXPECT_EQ(c().EarningsPerGameWithMultiply->text, std::to_string(3 * (30 + met)));
   EXPECT_FALSE(Shown(c().Joystick));
   RunSeconds(3);
-  EXPECT_FLOAT_EQ(Earnings(), 30.0f) << "the clock stops with the game";
+  EXPECT_FLOAT_EQ(Earnings(), earned) << "the clock stops with the game";
+  EXPECT_EQ(FollowersMet(), met) << "and so do the encounters";
 }
 
 TEST_F(GameFlow, WheelTimeLengthensOneGameOnly) {

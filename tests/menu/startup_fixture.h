@@ -10,6 +10,7 @@
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/services/headless_services.h"
 #include "scene/low_poly_city_demo.h"
 
@@ -72,6 +73,16 @@ class SceneFixture : public ::testing::Test, protected tg::HeadlessServices {
     return *o;
   }
   bool Shown(const tg::GameObject* o) const { return o && o->activeInHierarchy(); }
+  // Followers the avatar has met so far in this scene: a met follower's collider is off.
+  int FollowersMet() const {
+    int met = 0;
+    for (const auto& o : engine->scene()->objects())
+      if (o->CompareTag("Follower")) {
+        const auto* box = o->GetComponent<tg::BoxCollider>();
+        met += box && !box->enabled ? 1 : 0;
+      }
+    return met;
+  }
 
   GameSettings settings;
   std::unique_ptr<tg::Engine> engine;

@@ -50,6 +50,24 @@ TEST_F(NavWorldSceneTest, ReloadReusesTheMesh) {
   EXPECT_EQ(world_.mesh(), first);
 }
 
+// The remembered answer is the mesh's own, for the same question only, and never outlives its mesh.
+TEST(NavWorldTest, ARememberedSampleIsTheMeshsAnswerToThatQuestion) {
+  NavMeshCache cache;
+  NavWorld world;
+  NavHit hit, direct;
+  EXPECT_FALSE(world.SamplePositionRemembered({12, 0.2f, 3}, 0.3f, hit));  // no mesh
+  world.SetMesh(cache.GetOrBuild("block", navtest::Block, {}));
+  struct Case { Vec3 point; float radius; };
+  for (const Case& c : {Case{{12, 0.2f, 3}, 0.3f}, Case{{12, 0.2f, 3}, 0.3f}, Case{{0, 0, 0}, 0.3f},
+                        Case{{0, 0, 0}, 10.0f}, Case{{12, 0.2f, 3}, 0.3f}}) {
+    const bool found = world.SamplePositionRemembered(c.point, c.radius, hit);
+    EXPECT_EQ(found, world.mesh()->SamplePosition(c.point, c.radius, direct));
+    EXPECT_EQ(hit.position, direct.position);
+  }
+  world.SetMesh(nullptr);
+  EXPECT_FALSE(world.SamplePositionRemembered({12, 0.2f, 3}, 0.3f, hit)) << "no answer from a mesh that is gone";
+}
+
 TEST_F(NavWorldSceneTest, QueriesReachTheSceneMesh) {
   Load();
   NavHit hit;

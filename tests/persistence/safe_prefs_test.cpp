@@ -177,6 +177,7 @@ class SafePrefsTamperTest : public BoundPrefs, public ::testing::WithParamInterf
 
 TEST_P(SafePrefsTamperTest, ReadsAsDefaultUntouchedUntilTheNextWrite) {
   SafePrefs::SetInt("Balance", 60);
+  ASSERT_EQ(SafePrefs::GetInt("Balance", 7), 60);  // read before the edit, as a running game does every frame
   GetParam().edit(storage_);
   const tg::PrefsMap edited = storage_.entries();
   storage_.ClearWriteLog();

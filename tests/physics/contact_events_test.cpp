@@ -239,6 +239,36 @@ TEST_F(ContactEvents, GrowingIntoAColliderEntersIt) {
   EXPECT_THAT(HeardBy(avatar), ElementsAre(Heard{"TriggerEnter", "building"}, Heard{"TriggerExit", "building"}));
 }
 
+TEST_F(ContactEvents, ATurningBodyKeepsItsShapeAndItsContact) {
+  // A car driving round a bend while a pedestrian stands in its zone: the scale read back from the
+  // turning matrix wobbles in the last bit, which must neither rebuild the shape nor break the pair.
+  GameObject& car = Object("car", {0, 0, 0}, {false, true});
+  auto& body = car.AddComponent<BoxCollider>();
+  body.size = {1.9f, 1.5f, 4.1f};
+  auto& zone = car.AddComponent<BoxCollider>();
+  zone.isTrigger = true;
+  zone.size = {2.4f, 1.6f, 4.0f};
+  zone.center = {0, 0, 4.0f};
+  car.transform().localScale = Vec3(1.1f);
+  Sphere("pedestrian", {0, 0, 4.4f}, {}, 0.4f);
+  Step();
+  const size_t built = world.shapesBuilt();
+  EXPECT_EQ(built, 3u);
+  for (int frame = 0; frame < 240; ++frame) {
+    // Turning about the zone's centre keeps the pedestrian inside it.
+    const Quat turn = glm::angleAxis(0.013f * static_cast<float>(frame), Vec3(0, 1, 0));
+    car.transform().localRotation = turn;
+    car.transform().localPosition = Vec3(0, 0, 4.4f) - turn * Vec3(0, 0, 4.4f);
+    Step();
+  }
+  EXPECT_EQ(world.shapesBuilt(), built);
+  EXPECT_THAT(HeardBy(body), ElementsAre(Heard{"TriggerEnter", "pedestrian"}));
+
+  car.transform().localScale = Vec3(1.2f);  // a real change still counts
+  Step();
+  EXPECT_EQ(world.shapesBuilt(), built + 2);
+}
+
 TEST_F(ContactEvents, ABodyAddedWhileOverlappingStartsThePair) {
   Collider& crate = Box("crate", {0, 0, 0});
   Box("ground", {0, -0.9f, 0}, {}, {10, 1, 10});

@@ -105,6 +105,36 @@ TEST_F(Raycasts, SeesWhatCodeDidSinceTheLastStep) {
   EXPECT_EQ(Cast({0, 0, 1.4f}, {0, 0, 1}, kInf), "disabled");
 }
 
+TEST_F(Raycasts, SeesMovesMadeThroughAParentAndResizesInPlace) {
+  // Only what moved is brought up to date, so these are the moves that are easy to miss: a write to
+  // an ancestor's field, and a collider's own size changed while its object stays put.
+  GameObject& frame = scene().CreateObject("frame");
+  GameObject& holder = scene().CreateObject("holder", &frame);
+  BoxCollider& crate = Box("crate", {0, 0, 0});
+  crate.transform().SetParent(&holder.transform());
+  frame.transform().localPosition = {5, 0, 0};
+  Step();
+  EXPECT_EQ(Cast({5, 0, -1}, {0, 0, 1}, kInf), "crate");
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, kInf), "zone");
+
+  frame.transform().localPosition.x = 0.0f;
+  holder.transform().localPosition.z = 1.0f;
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, kInf), "crate");
+  EXPECT_EQ(Cast({5, 0, -1}, {0, 0, 1}, kInf), "miss");
+  frame.transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));  // crate to (1, 0, 0)
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, kInf), "zone");
+  EXPECT_EQ(Cast({0, 0, 0}, {1, 0, 0}, kInf), "crate");
+
+  Step();
+  RaycastHit hit;
+  crate.size = {1, 1, 3};  // local z is world x under the frame's turn: the near face from 0.5 to -0.5
+  EXPECT_EQ(Cast({-3, 0, 0}, {1, 0, 0}, kInf, &hit), "crate");
+  EXPECT_NEAR(hit.point.x, -0.5f, 1e-3f);
+  crate.center = {0, 0, -2};
+  EXPECT_EQ(Cast({-6, 0, 0}, {1, 0, 0}, kInf, &hit), "crate");
+  EXPECT_NEAR(hit.point.x, -2.5f, 1e-3f);
+}
+
 TEST_F(Raycasts, TheFacadeFindsTheEnginesWorld) {
   RaycastHit hit;
   EXPECT_TRUE(Physics::Raycast(engine, {0, 0, 0}, {0, 0, 1}, hit));

@@ -313,6 +313,66 @@ TEST_F(GlSceneRendererTest, RenderersThatCannotBeSeenAreNotDrawn) {
   }
 }
 
+TEST_F(GlSceneRendererTest, OnlyRenderersReachingIntoTheViewAreDrawn) {
+  // The default camera sees 2.9 m to each side at the origin's depth, from 0.3 m to 400 m ahead.
+  struct ViewCase {
+    const char* name;
+    Vec3 position;
+    float scale;
+    Vec3 meshOffset;  // where the mesh's vertices sit around the object's origin
+    bool drawn;
+    int x, y;         // a pixel the drawn cube covers
+  };
+  const ViewCase cases[] = {
+      {"in front", {0, 0, 0}, 1.0f, Vec3(0), true, kSize / 2, kSize / 2},
+      {"centre outside, side face inside", {3.8f, 0, 0}, 2.0f, Vec3(0), true, kSize - 1, kSize / 2},
+      {"centre outside, scaled up into view", {12, 0, 0}, 20.0f, Vec3(0), true, kSize - 1, kSize / 2},
+      {"origin outside, mesh in front", {-30, 0, 0}, 1.0f, {30, 0, 0}, true, kSize / 2, kSize / 2},
+      {"to the right", {6, 0, 0}, 1.0f, Vec3(0), false, 0, 0},
+      {"above", {0, 7, 2}, 1.0f, Vec3(0), false, 0, 0},
+      {"behind the camera", {0, 0, -8}, 1.0f, Vec3(0), false, 0, 0},
+      {"beyond the far plane", {0, 0, 420}, 1.0f, Vec3(0), false, 0, 0},
+      {"origin in front, mesh off to the side", {0, 0, 0}, 1.0f, {30, 0, 0}, false, 0, 0},
+  };
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetScene();
+    AddCamera();
+    AddLighting();
+    auto moved = std::make_shared<Mesh>(*cube);
+    for (Vertex& v : moved->vertices) v.position += c.meshOffset;
+    cube = moved;
+    AddCube(c.position, MakeMaterial(kRed, false, /*unlit=*/true), kWhite, c.scale);
+    const RenderStats stats = Draw();
+    EXPECT_EQ(stats.drawCalls, c.drawn ? 1 : 0);
+    EXPECT_EQ(stats.triangles, c.drawn ? 12 : 0);
+    if (c.drawn) {
+      EXPECT_TRUE(ColorNear(Pixel(c.x, c.y), kRed));
+    }
+  }
+}
+
+TEST_F(GlSceneRendererTest, LeavingRenderersOutOfViewKeepsTheRestInOneDraw) {
+  // A crowd sharing mesh and material, half of it behind the camera: the half in view is still one
+  // draw, the turned camera sees the other half, and the buffers of the unseen mesh are kept.
+  GameObject& cam = AddCamera({0, 0, 0});
+  AddLighting();
+  const MaterialRef shared = MakeMaterial(kWhite);
+  for (int i = 0; i < 10; ++i) {
+    AddCube({static_cast<float>(i % 5) - 2.0f, 0, i < 5 ? 10.0f : -10.0f}, shared);
+  }
+  RenderStats stats = Draw();
+  EXPECT_EQ(stats.drawCalls, 1);
+  EXPECT_EQ(stats.triangles, 5 * 12);
+  cam.transform().localRotation = LookRotation({0, 0, -1});
+  stats = Draw();
+  EXPECT_EQ(stats.drawCalls, 1);
+  EXPECT_EQ(stats.triangles, 5 * 12);
+  cam.transform().localRotation = LookRotation({1, 0, 0});
+  EXPECT_EQ(Draw().drawCalls, 0);
+  EXPECT_EQ(renderer->cachedMeshCount(), 1u);
+}
+
 TEST_F(GlSceneRendererTest, WithoutAnActiveCameraItOnlyClears) {
   AddLighting();
   AddCube({0, 0, 0}, MakeMaterial(kWhite));

@@ -11,7 +11,12 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/render.h"
 #include "scene/bindings.h"
+#include "platform/nav/nav_agent.h"
+#include "world/bonuses.h"
 #include "world/camera_follow.h"
+#include "world/followers.h"
+#include "world/kresh_bonus_script.h"
+#include "world/location_of_followers.h"
 #include "world/player_joystick.h"
 #include "world/zemblaxo.h"
 
@@ -169,6 +174,72 @@ TEST_F(SceneContract, WorldObjectsCarryWhatTheGameUses) {
     EXPECT_NE(o->GetComponent<tg::Animator>(), nullptr);
     EXPECT_NE(o->GetComponent<tg::AudioSource>(), nullptr);
   }
+}
+
+TEST_F(SceneContract, TheCrowdCarriesWhatItsBehavioursUse) {
+  auto walker = [](tg::GameObject& o, bool joins) {
+    SCOPED_TRACE(o.name());
+    EXPECT_NE(o.GetComponent<tg::NavMeshAgent>(), nullptr);
+    auto* animator = o.GetComponent<tg::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->HasParameter("Movement"));
+    if (joins) {
+      EXPECT_TRUE(animator->HasParameter("MeetingZorvan"));
+    }
+  };
+  std::vector<tg::Transform*> followers;
+  for (const auto& o : engine->scene()->objects()) {
+    if (!o->CompareTag("Follower")) continue;
+    SCOPED_TRACE(o->name());
+    walker(*o, true);
+    auto* f = o->GetComponent<Followers>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(f->Goals.size(), 3u) << "room to wander";
+    for (tg::Transform* g : f->Goals) EXPECT_NE(g, nullptr);
+    EXPECT_TRUE(f->mat);
+    ASSERT_GE(o->transform().childCount(), 3u);
+    EXPECT_NE(ChildOf(o.get(), 0).GetComponent<tg::MeshRenderer>(), nullptr);
+    EXPECT_NE(ChildOf(o.get(), 0).GetComponent<tg::MeshRenderer>()->material, f->mat) << "joined colours only once met";
+    EXPECT_FALSE(ChildOf(o.get(), 2).activeSelf());
+    followers.push_back(&o->transform());
+  }
+  for (const auto* group : {&c().RectorsBonus, &c().MastersBonus})
+    for (tg::GameObject* b : *group) {
+      SCOPED_TRACE(b->name());
+      walker(*b, false);
+      ASSERT_NE(b->GetComponent<Bonuses>(), nullptr);
+      EXPECT_FALSE(b->GetComponent<Bonuses>()->Goals.empty());
+      EXPECT_NE(b->GetComponent<tg::CapsuleCollider>(), nullptr);
+      ASSERT_GE(b->transform().childCount(), 3u);
+      EXPECT_FALSE(ChildOf(b, 0).activeSelf());
+      EXPECT_TRUE(ChildOf(b, 1).activeSelf() && ChildOf(b, 2).activeSelf());
+    }
+  for (tg::GameObject* k : {c().Kresh1obj, c().Kresh2obj}) {
+    SCOPED_TRACE(k->name());
+    walker(*k, true);
+    auto* kresh = k->GetComponent<KreshBonusScript>();
+    ASSERT_NE(kresh, nullptr);
+    ASSERT_EQ(kresh->ZorvanTransform.size(), 8u);
+    for (size_t look = 0; look < 8; ++look) EXPECT_EQ(kresh->ZorvanTransform[look], &c().zorvan[look]->transform());
+  }
+
+  LocationOfFollowers* placement = nullptr;
+  for (const auto& o : engine->scene()->objects())
+    if (auto* p = o->GetComponent<LocationOfFollowers>()) placement = p;
+  ASSERT_NE(placement, nullptr);
+  // Placement has run: every follower was moved out of the scene's list, 17 spots are left over,
+  // and spots and followers share their parent frame.
+  EXPECT_TRUE(placement->ListOfFollowers.empty());
+  EXPECT_TRUE(placement->RandomListOfFollowers.empty());
+  EXPECT_EQ(placement->RandomListOfLocations.size(), 17u);
+  for (tg::Transform* spot : placement->RandomListOfLocations) EXPECT_EQ(spot->parent(), &placement->transform());
+  for (tg::Transform* f : followers) {
+    EXPECT_EQ(f->parent(), &placement->transform());
+    // Placed at 0.394 over a frame that sits as far below the ground; the agents then stand them on the mesh.
+    EXPECT_NEAR(f->localPosition.y, 0.394f, 0.05f) << f->gameObject().name();
+  }
+  for (size_t i = 0; i < c().Kresh1Bonus->transform().childCount(); ++i)
+    EXPECT_NE(ChildOf(c().Kresh1Bonus, i).GetComponent<tg::Image>(), nullptr) << "cell " << i;
 }
 
 TEST_F(SceneContract, ControllerClipsExist) {

@@ -48,34 +48,39 @@ bool ClipPlayer::IsPlaying(std::string_view name) const {
 
 void ClipPlayer::Advance(float dt) {
   if (!isActiveAndEnabled()) return;
-  // Events may play or stop clips: work on a copy of what plays now.
-  const std::vector<Playing> now = playing_;
-  for (const Playing& p : now) {
+  // Events may play or stop clips: work on a copy of what plays now (a member, so no allocation).
+  advancing_.assign(playing_.begin(), playing_.end());
+  for (const Playing& p : advancing_) {
     auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& q) { return q.clip == p.clip; });
     if (it == playing_.end() || it->time != p.time || it->fresh != p.fresh) continue;  // stopped or restarted
     const Clip& clip = clips_[p.clip];
+    const bool loop = clip.loop;
     const float from = p.time;
     float to = from + dt;
     bool ended = false;
-    if (!clip.loop && to >= clip.length) {
+    if (!loop && to >= clip.length) {
       to = clip.length;
       ended = true;
     }
     it->time = to;
     it->fresh = false;
-    const float sample = clip.loop && clip.length > 0.0f ? std::fmod(to, clip.length) : to;
+    const float sample = loop && clip.length > 0.0f ? std::fmod(to, clip.length) : to;
     for (const auto& track : clip.tracks) track(sample);
     // Events between from and to (inclusive of the start on the first advance), laps for looping clips.
     const float lapLen = clip.length > 0.0f ? clip.length : 1.0f;
-    const int lapFrom = clip.loop ? static_cast<int>(std::floor(from / lapLen)) : 0;
-    const int lapTo = clip.loop ? static_cast<int>(std::floor(to / lapLen)) : 0;
-    const std::string clipName = clip.name;
-    const std::vector<ClipEvent> events = clip.events;
+    const int lapFrom = loop ? static_cast<int>(std::floor(from / lapLen)) : 0;
+    const int lapTo = loop ? static_cast<int>(std::floor(to / lapLen)) : 0;
+    // The events as they stand now; an event may add clips or events, so each is looked up afresh
+    // and the one that fires is called from a copy.
+    const size_t eventCount = clip.events.size();
     for (int lap = lapFrom; lap <= lapTo; ++lap) {
-      for (const ClipEvent& e : events) {
-        const float at = clip.loop ? e.time + lap * lapLen : e.time;
+      for (size_t i = 0; i < eventCount && i < clips_[p.clip].events.size(); ++i) {
+        const ClipEvent& e = clips_[p.clip].events[i];
+        const float at = loop ? e.time + lap * lapLen : e.time;
         const bool due = p.fresh ? (at >= from && at <= to) : (at > from && at <= to);
-        if (due) e.operation();
+        if (!due || !e.operation) continue;
+        const std::function<void()> call = e.operation.call;
+        call();
       }
     }
     if (ended) {

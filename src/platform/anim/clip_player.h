@@ -63,6 +63,7 @@ class ClipPlayer : public Component {
   };
   std::vector<Clip> clips_;
   std::vector<Playing> playing_;
+  std::vector<Playing> advancing_;  // what played when this advance began
   std::vector<std::string> history_;
 };
 

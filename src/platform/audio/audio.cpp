@@ -5,6 +5,14 @@
 
 namespace tg {
 
+const std::vector<int16_t>& SamplesOnDemand::samples() const {
+  std::call_once(once_, [this] {
+    samples_ = make_();
+    made_.store(true, std::memory_order_release);
+  });
+  return samples_;
+}
+
 AudioBackend* AudioSource::backend() const { return engine().services().audio; }
 
 void AudioSource::Play() {

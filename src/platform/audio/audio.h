@@ -1,6 +1,10 @@
 #pragma once
 // Audio sources and listeners; the backend (a mixer device, or a recorder in tests) plays them.
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,10 +12,33 @@
 
 namespace tg {
 
+// Mono 16-bit samples made the first time anyone asks for them, once: long music that is never
+// heard (a headless run) costs neither the time to make it nor the memory to hold it. Any thread may
+// ask; while one makes them, the others wait for the result.
+class SamplesOnDemand {
+ public:
+  using Make = std::function<std::vector<int16_t>()>;
+  explicit SamplesOnDemand(Make make) : make_(std::move(make)) {}
+  SamplesOnDemand(const SamplesOnDemand&) = delete;
+  SamplesOnDemand& operator=(const SamplesOnDemand&) = delete;
+
+  const std::vector<int16_t>& samples() const;
+  bool made() const { return made_.load(std::memory_order_acquire); }
+
+ private:
+  Make make_;
+  mutable std::once_flag once_;
+  mutable std::vector<int16_t> samples_;
+  mutable std::atomic<bool> made_{false};
+};
+
 struct AudioClip {
   std::string name;
   int sampleRate = 44100;
   std::vector<float> samples;  // mono, -1..1; may be empty for a silent clip of the given length
+  // Instead of `samples`, for long clips: made when a backend first needs them (lengthSeconds is
+  // then the length they will have).
+  std::shared_ptr<const SamplesOnDemand> onDemand;
   float lengthSeconds = 0.0f;
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
@@ -28,6 +55,9 @@ class AudioBackend {
   virtual void SetListening(bool listening) = 0;
   // Holds everything playing where it is, and lets it go on; sources keep their state meanwhile.
   virtual void SetPaused(bool paused) = 0;
+  // Whether the backend reads clips' samples (a recorder does not): samples made on demand are then
+  // worth making ahead of the first play.
+  virtual bool readsSamples() const { return false; }
 };
 
 class AudioSource : public Component {

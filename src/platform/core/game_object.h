@@ -1,5 +1,6 @@
 #pragma once
 // Objects, transforms, components and behaviours.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ class Collider;   // physics
 struct Collision; // physics
 
 // Position, rotation and scale relative to the parent; children kept in order, addressed by index.
+// The local values are plain fields that code writes directly, so the world pose is cached together
+// with the local values (and the parent's pose version) it came from, and recomputed on a mismatch.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -43,14 +46,32 @@ class Transform {
   Quat rotation() const;
   void SetRotation(const Quat& world);
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  // Changes whenever the world pose does (any local value here or up the chain, or the parent);
+  // never 0 and never shared by two poses, so an engine system can tell what moved since it looked.
+  uint64_t worldVersion() const { return world().version; }
 
  private:
   friend class Scene;
+  friend class GameObject;
   void RemoveChild(Transform* child);
+
+  struct World {
+    glm::mat4 matrix{1.0f};
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    uint64_t version = 0;  // 0: not computed yet
+    // What it was computed from.
+    Vec3 fromPosition{0.0f};
+    Quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 fromScale{1.0f};
+    uint64_t fromParentVersion = 0;
+  };
+  const World& world() const;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable World world_;
 };
 
 class Component {
@@ -129,7 +150,7 @@ class GameObject {
   Scene& scene() const { return scene_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -161,6 +182,8 @@ class GameObject {
   friend class Transform;
   void Attach(std::unique_ptr<Component> c);
   void NotifyActive(bool active);  // this object and its active children changed activity
+  // Recomputes the cached flag here and below; every flag is right before anyone is notified.
+  void RefreshActiveInHierarchy();
   void RemoveComponents();
 
   Scene& scene_;
@@ -168,6 +191,8 @@ class GameObject {
   Transform transform_;
   bool activeSelf_ = true;
   bool destroyed_ = false;
+  bool activeInHierarchy_ = true;  // active here and up the chain, and not waiting to be destroyed
+  uint64_t serial_ = 0;  // order of creation in the scene
   std::vector<std::unique_ptr<Component>> components_;
 };
 

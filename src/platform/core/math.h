@@ -2,6 +2,8 @@
 // The game's math rules, on top of glm. The thresholds are part of the game's behaviour.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -33,6 +35,13 @@ Vec3 RotateTowards(const Vec3& current, const Vec3& target, float maxRadians, fl
 
 // Rotation whose forward (+z) is the given direction, with world up; identity for a zero direction.
 Quat LookRotation(const Vec3& forward);
+
+// Equal bit for bit (NaNs included, -0 apart from 0): what a cache compares its inputs with.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 int32_t RoundToInt(float value);

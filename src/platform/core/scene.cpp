@@ -21,15 +21,18 @@ Scene::~Scene() {
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& obj = *objects_.back();
+  obj.serial_ = ++created_;
+  roots_.push_back(&obj);
   if (parent) obj.transform().SetParent(&parent->transform());
   return obj;
 }
 
-std::vector<GameObject*> Scene::roots() const {
-  std::vector<GameObject*> out;
-  for (const auto& o : objects_)
-    if (!o->transform().parent()) out.push_back(o.get());
-  return out;
+void Scene::SetRoot(GameObject& object, bool root) {
+  auto at = std::lower_bound(roots_.begin(), roots_.end(), object.serial_,
+                             [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
+  const bool listed = at != roots_.end() && *at == &object;
+  if (root && !listed) roots_.insert(at, &object);
+  if (!root && listed) roots_.erase(at);
 }
 
 GameObject* Scene::Find(std::string_view path) const {
@@ -47,9 +50,9 @@ GameObject* Scene::Find(std::string_view path) const {
   const size_t slash = path.find('/');
   std::string_view head = path.substr(0, slash);
   GameObject* node = nullptr;
-  for (const auto& o : objects_)
-    if (!o->transform().parent() && o->name() == head && !o->destroyed_) {
-      node = o.get();
+  for (GameObject* o : roots_)
+    if (o->name() == head && !o->destroyed_) {
+      node = o;
       break;
     }
   path.remove_prefix(slash + 1);
@@ -75,6 +78,7 @@ void Scene::Destroy(GameObject& object) {
   // Marked first, so that what the notification sets off already sees the object as inactive.
   const bool wasActive = object.activeInHierarchy();
   object.destroyed_ = true;
+  object.RefreshActiveInHierarchy();
   if (wasActive) object.NotifyActive(false);
   pendingDestroy_.push_back(&object);
 }
@@ -98,6 +102,7 @@ void Scene::DestroyNow(GameObject* object) {
   while (object->transform().childCount() > 0) DestroyNow(&object->transform().GetChild(0).gameObject());
   object->RemoveComponents();
   if (Transform* p = object->transform().parent()) p->RemoveChild(&object->transform());
+  SetRoot(*object, false);
   std::erase(pendingDestroy_, object);
   auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& u) { return u.get() == object; });
   if (it != objects_.end()) objects_.erase(it);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +30,9 @@ class Scene {
   // Removed at the end of the frame, with its children.
   void Destroy(GameObject& object);
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
-  std::vector<GameObject*> roots() const;
+  // Objects without a parent, first created first. Kept up to date as objects are created,
+  // reparented and destroyed: copy it to walk it while doing any of these.
+  const std::vector<GameObject*>& roots() const { return roots_; }
 
   // Components that an engine system steps (clip players, colliders, agents, ...) register by type.
   template <class T>
@@ -54,11 +57,15 @@ class Scene {
   void DestroyPending();
 
  private:
+  friend class Transform;
   void DestroyNow(GameObject* object);
+  void SetRoot(GameObject& object, bool root);
 
   Engine& engine_;
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;  // in creation order
+  uint64_t created_ = 0;
   std::vector<Behaviour*> behaviours_;
   std::vector<GameObject*> pendingDestroy_;
   std::unordered_map<std::type_index, std::vector<Component*>> registry_;

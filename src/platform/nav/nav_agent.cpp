@@ -12,7 +12,8 @@ namespace tg {
 
 bool NavMeshAgent::SetDestination(const Vec3& target) {
   NavHit hit;
-  if (!Nav::SamplePosition(engine(), target, NavCrowd::kSnapDistance, hit)) return false;
+  const NavWorld* world = engine().module<NavWorld>();
+  if (!world || !world->SamplePositionRemembered(target, NavCrowd::kSnapDistance, hit)) return false;
   if (hasDestination_ && hit.position == destination_) return true;
   destination_ = hit.position;
   hasDestination_ = true;

@@ -2,6 +2,25 @@
 
 #include "platform/core/engine.h"
 
+namespace tg {
+
+bool NavWorld::SamplePositionRemembered(const Vec3& point, float maxDistance, NavHit& hit) const {
+  hit = {};
+  if (!mesh_) return false;
+  Sample& s = lastSample_;
+  // Exact equality on purpose: any other point is a new question.
+  if (!(s.valid && s.point == point && s.maxDistance == maxDistance)) {
+    s.valid = true;
+    s.point = point;
+    s.maxDistance = maxDistance;
+    s.found = mesh_->SamplePosition(point, maxDistance, s.hit);
+  }
+  hit = s.hit;
+  return s.found;
+}
+
+}  // namespace tg
+
 namespace tg::Nav {
 namespace {
 

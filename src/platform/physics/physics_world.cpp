@@ -24,6 +24,11 @@ struct ColliderProxy {
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
   ColliderShape shapeDesc;
+  // What the pose was last taken from: the transform's world version, the collider's centre and the
+  // object's lossy scale then. An unchanged version and centre mean an unchanged pose.
+  uint64_t poseVersion = 0;
+  Vec3 poseCenter{0.0f};
+  Vec3 lossyScale{1.0f};
   bool inWorld = false;  // takes part: added to the collision world
   bool hasBody = false;  // its object carried a Rigidbody when it joined the world
   bool bodySeen = false;  // ... and as last looked up, at bodyGeneration
@@ -73,9 +78,20 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
   return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
 }
 
+// The lossy scale comes from a matrix's column lengths, which wobble in the last bits while the
+// object turns. Sizes this close are the same shape: a rebuild would drop the collider's pairs.
+constexpr float kShapeTolerance = 1e-5f;
+
+bool Close(float a, float b) { return std::fabs(a - b) <= kShapeTolerance * std::max(std::fabs(a), std::fabs(b)); }
+
+bool SameShape(const ColliderShape& a, const ColliderShape& b) {
+  return a.kind == b.kind && Close(a.halfExtents.x, b.halfExtents.x) && Close(a.halfExtents.y, b.halfExtents.y) &&
+         Close(a.halfExtents.z, b.halfExtents.z) && Close(a.radius, b.radius) && Close(a.halfHeight, b.halfHeight);
+}
+
 bool Touching(const btPersistentManifold& m) {
   for (int i = 0; i < m.getNumContacts(); ++i)
-    if (m.getContactPoint(i).getDistance() <= 1.0f) return true;
+    if (m.getContactPoint(i).getDistance() <= kTouchDistance) return true;
   return false;
 }
 
@@ -153,6 +169,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderProxy>> proxies;
   uint32_t nextId = 1;
   uint64_t bodyGeneration = 1;
+  size_t shapesBuilt = 0;
   std::vector<Pair> touching;  // sorted
   std::vector<Pair> scratch;
   std::vector<Event> events;   // of the step being delivered
@@ -183,8 +200,23 @@ void PhysicsWorld::Impl::SyncOne(Collider& c) {
   ColliderProxy& p = existing ? *existing : Create(c);
 
   const Transform& t = c.transform();
+  const uint64_t version = t.worldVersion();
+  const bool body = HasBody(p);
+  if (p.inWorld && version == p.poseVersion && SameBits(c.center, p.poseCenter) && body == p.hasBody) {
+    // Not moved: only the collider's own size fields may have changed.
+    const ColliderShape desc = c.WorldShape(p.lossyScale);
+    if (!SameShape(desc, p.shapeDesc)) {
+      SetShape(p, desc);
+      world.updateSingleAabb(&p.object);
+    }
+    return;
+  }
+  p.poseVersion = version;
+  p.poseCenter = c.center;
+
   const glm::mat4 m = t.localToWorld();
   const Vec3 lossyScale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+  p.lossyScale = lossyScale;
   const Vec3 origin(m * Vec4(c.center, 1.0f));
   const Quat q = t.rotation();
   const float qLength = glm::length(q);
@@ -197,13 +229,12 @@ void PhysicsWorld::Impl::SyncOne(Collider& c) {
 
   bool moved = !(pose == p.object.getWorldTransform());
   const ColliderShape desc = c.WorldShape(lossyScale);
-  if (!p.shape || !(desc == p.shapeDesc)) {
+  if (!p.shape || !SameShape(desc, p.shapeDesc)) {
     SetShape(p, desc);
     moved = true;
   }
   if (moved) p.object.setWorldTransform(pose);
 
-  const bool body = HasBody(p);
   if (p.inWorld && body != p.hasBody) RemoveFromWorld(p);  // its filter group changes
   p.hasBody = body;
   if (!p.inWorld)
@@ -227,6 +258,7 @@ ColliderProxy& PhysicsWorld::Impl::Create(Collider& c) {
 void PhysicsWorld::Impl::SetShape(ColliderProxy& p, const ColliderShape& desc) {
   std::unique_ptr<btCollisionShape> old = std::move(p.shape);
   p.shape = MakeShape(desc);
+  ++shapesBuilt;
   p.shapeDesc = desc;
   p.object.setCollisionShape(p.shape.get());
   // The pairs' narrow-phase algorithms were chosen for the old shape.
@@ -364,7 +396,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   const Vec3 to = origin + direction * (reach / length);
   if (!IsFinite(to)) return false;
 
-  impl_->Sync();  // game code moves objects in Update and casts in the same frame
+  impl_->Sync();  // game code moves objects in Update and casts in the same frame; only they are synced
   NearestVisibleHit result(ToBt(origin), ToBt(to));
   impl_->world.rayTest(result.m_rayFromWorld, result.m_rayToWorld, result);
   const ColliderProxy* p = ProxyOf(result.m_collisionObject);
@@ -381,6 +413,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 size_t PhysicsWorld::objectCount() const { return static_cast<size_t>(impl_->world.getNumCollisionObjects()); }
 
 size_t PhysicsWorld::touchingPairCount() const { return impl_->touching.size(); }
+
+size_t PhysicsWorld::shapesBuilt() const { return impl_->shapesBuilt; }
 
 void PhysicsWorld::OnColliderRemoved(Collider& collider) {
   if (ColliderProxy* p = ColliderAccess::proxy(collider)) impl_->Destroy(*p);

@@ -51,6 +51,8 @@ class PhysicsWorld {
   // Colliders currently in the collision world, and pairs currently touching (for tests and tools).
   size_t objectCount() const;
   size_t touchingPairCount() const;
+  // Collision shapes made so far: once per collider, again only when its size really changes.
+  size_t shapesBuilt() const;
 
   // Engine side: a collider or a Rigidbody is going away or has arrived.
   void OnColliderRemoved(Collider& collider);

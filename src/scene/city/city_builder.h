@@ -18,7 +18,8 @@
 //    child 0 speed burst, child 1 platinum CD (ClipPlayer "PlatinumCD", "PlatinumCD_Close"),
 //    child 2 model (Animator "RunBool", or for look 7 ClipPlayer "Wabo_Anim" / "Wabo_Idle_Anim");
 //  - followers[i]: Followers and a navigation agent on the object; `mat` = followerJoinedMaterial;
-//    `Goals` = wanderGoalObjects; Animator "Movement" / "MeetingZorvan" on the object;
+//    `Goals` = wanderGoalObjects (each wanderer starts the list at a goal of its own, since the
+//    draw favours the first goals); Animator "Movement" / "MeetingZorvan" on the object;
 //  - followerSpots + followers: LocationOfFollowers lists (same parent `pedestrians`);
 //  - rectors / masters: Bonuses and a navigation agent; Animator "Movement";
 //  - kresh1 / kresh2: KreshBonusScript and a navigation agent; Animator "Movement", "MeetingZorvan";

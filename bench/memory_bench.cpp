@@ -1,0 +1,78 @@
+// Peak resident memory (VmHWM, as the kernel counts it for a finished child) of the real program
+// playing part of a collect-mode game: headless, and in a window on SDL's offscreen video driver with
+// the dummy sound driver, so that the window's music is made and played as on a desktop.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/loopback_http_server.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kScript = R"(settle
+press AcceptButton
+settle
+press PlayButton
+wait 0.5
+press FirstModeButton
+wait 4
+stick 0.7 0.7
+wait 6
+stick -0.7 0.4
+wait 6
+release
+quit
+)";
+
+// Runs the program to its end; its peak resident memory in kB, or -1 when it did not run cleanly.
+long RunForPeak(const std::vector<std::string>& args, bool window) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (window) {
+      ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  const bool window = state.range(0) != 0;
+  tg::testing::LoopbackHttpServer connectivity;
+  tg::testing::TempDir dir;
+  std::ofstream(dir / "game.script") << kScript;
+  std::vector<std::string> args{TAGALONG_BINARY, "--seed", "7", "--data-dir", (dir / "data").string(),
+                                "--script", (dir / "game.script").string(), "--connectivity-url", connectivity.url()};
+  if (!window) args.insert(args.begin() + 1, "--headless");
+  long peak = -1;
+  for (auto _ : state) peak = RunForPeak(args, window);
+  if (peak < 0) {
+    state.SkipWithError("the game did not run to the end of its script");
+    return;
+  }
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_PeakMemory)->ArgName("window")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
