@@ -65,7 +65,7 @@ void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& c
   tg::GameObject* looks = Child(scene, "Canvas/ShopPanel/LooksTab");
   tg::GameObject* bonuses = Child(scene, "Canvas/ShopPanel/BonusesTab");
   tg::Clip shop = PopIn("OpenShop", c.ShopPanel);
-  shop.tracks.push_back([looks, bonuses](float) {
+  AtStart(shop, [looks, bonuses] {
     looks->SetActive(true);
     bonuses->SetActive(false);
   });
