@@ -83,6 +83,17 @@ async function main() {
     };
     const consentShown = (pic) => region(pic, box, 0.25, 0.57, 0.75, 0.66).green > 1000;
     const menuShown = (pic) => region(pic, box, 0.25, 0.72, 0.75, 0.80).green > 1000 && !consentShown(pic);
+    // The menu fills its texts over its first frames: settled once the wallet reads the same on two
+    // screenshots in a row and the upgrade cards show their values.
+    let lastWallet = null;
+    const menuSettled = (pic) => {
+      if (!menuShown(pic)) { lastWallet = null; return false; }
+      const key = region(pic, box, 0.35, 0.05, 0.70, 0.13).key.join('');
+      const cards = region(pic, box, 0.05, 0.59, 0.95, 0.66).white;
+      const settled = key === lastWallet && cards > 100;
+      lastWallet = key;
+      return settled;
+    };
     const open = async () => {
       const t0 = Date.now();
       await page.goto(url);
@@ -99,7 +110,8 @@ async function main() {
 
     step = 'menu';
     await tap(0.5, 0.614);
-    const menu = await until('2-menu', menuShown);
+    lastWallet = null;
+    const menu = await until('2-menu', menuSettled);
     const wallet = region(menu, box, 0.35, 0.05, 0.70, 0.13);
     check(wallet.white > 20, 'the menu shows no wallet');
 
@@ -131,7 +143,8 @@ async function main() {
     step = 'reload';
     await page.waitForTimeout(1000);  // at least a frame's storage copy has ended
     await open();
-    const again = await until('5-reloaded', menuShown);
+    lastWallet = null;
+    const again = await until('5-reloaded', menuSettled);
     const walletAgain = region(again, box, 0.35, 0.05, 0.70, 0.13);
     const same = wallet.key.filter((v, i) => v === walletAgain.key[i]).length / wallet.key.length;
     check(same > 0.98, `the wallet differs after the reload (${(100 * same).toFixed(1)}% of its pixels alike)`);
