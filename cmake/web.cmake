@@ -72,5 +72,10 @@ function(tagalong_web_executables)
     target_link_libraries(tagalong_nav_tests PRIVATE tagalong_game gtest gmock gtest_main)
     target_link_options(tagalong_nav_tests PRIVATE -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1
       "SHELL:--js-library ${WEB_NAV_BRIDGE}" "SHELL:--pre-js ${WEB_DIR}/pre.js" -sEXPORTED_RUNTIME_METHODS=[addRunDependency,removeRunDependency])
+    set_target_properties(tagalong_nav_tests PROPERTIES LINK_DEPENDS "${WEB_DIR}/pre.js;${WEB_NAV_BRIDGE}")
+    add_custom_command(TARGET tagalong_nav_tests POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/recast
+      COMMAND ${CMAKE_COMMAND} -E copy ${WEB_RECAST}/recast-navigation.wasm.js ${WEB_RECAST}/recast-navigation.wasm.wasm
+              ${CMAKE_BINARY_DIR}/recast/)
   endif()
 endfunction()

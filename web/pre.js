@@ -5,15 +5,18 @@
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency('tagalong-navigation');
-    let url;
+    let url, options = {};
     if (inNode) {
-      url = require('url').pathToFileURL(process.env.TAGALONG_RECAST ||
-        require('path').join(__dirname, 'recast', 'recast-navigation.wasm.js')).href;
+      // The module is built for browsers only: it would fetch its wasm, which Node's fetch cannot
+      // do from a file, so it is handed the bytes.
+      const file = process.env.TAGALONG_RECAST || require('path').join(__dirname, 'recast', 'recast-navigation.wasm.js');
+      url = require('url').pathToFileURL(file).href;
+      options.wasmBinary = require('fs').readFileSync(file.replace(/\.js$/, '.wasm'));
     } else {
       url = new URL('recast/recast-navigation.wasm.js', document.baseURI).href;
     }
     // Written so that emscripten's JS optimizer, which predates import(), leaves it alone.
-    new Function('u', 'return import(u)')(url).then(function (m) { return m.default(); }).then(function (R) {
+    new Function('u', 'return import(u)')(url).then(function (m) { return m.default(options); }).then(function (R) {
       globalThis.TagalongRecast = R;
       removeRunDependency('tagalong-navigation');
     }, function (e) {

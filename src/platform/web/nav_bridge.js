@@ -5,9 +5,12 @@
 // nav_crowd_web.cpp) calls these functions with whole arrays: one build, one query, and one crowd
 // step a frame for every agent at once.
 mergeInto(LibraryManager.library, {
+  // The library writes this object out as source text, where a Map would come out as {}: the maps
+  // are made when the program starts.
+  $TgNav__postset: 'TgNav.meshes = new Map(); TgNav.crowds = new Map();',
   $TgNav: {
-    meshes: new Map(),
-    crowds: new Map(),
+    meshes: null,
+    crowds: null,
     next: 1,
     error: '',
     R: function () {
@@ -189,7 +192,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  tg_nav_error__deps: ['$TgNav'],
+  tg_nav_error__deps: ['$TgNav', '$stringToNewUTF8'],
   tg_nav_error: function () {
     return stringToNewUTF8(TgNav.error);
   },
