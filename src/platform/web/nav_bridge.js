@@ -54,6 +54,78 @@ mergeInto(LibraryManager.library, {
       R.destroy(closest); R.destroy(over); R.destroy(count);
       return best;
     },
+    // The polygon and point of the mesh nearest to p within the box, or null.
+    snap: function (c, p, extents) {
+      const R = c.R, ref = new R.UnsignedIntRef(), pt = new R.Vec3(), over = new R.BoolRef();
+      c.query.findNearestPoly(p, extents, c.crowd.getFilter(0), ref, pt, over);
+      const hit = ref.value ? { ref: ref.value, p: [pt.x, pt.y, pt.z] } : null;
+      R.destroy(ref); R.destroy(pt); R.destroy(over);
+      return hit;
+    },
+    // Where a walk from `from` toward `to` along the mesh ends (kept off its borders), at the height
+    // of the polygon it ends in.
+    slide: function (c, from, to) {
+      const R = c.R, start = TgNav.snap(c, from, [0.5, 2, 0.5]);
+      if (!start) return from;
+      const moved = new R.Vec3(), visited = new R.UnsignedIntArray(), h = new R.FloatRef();
+      visited.resize(16);
+      let pos = from;
+      if (!(c.query.moveAlongSurface(start.ref, from, to, c.crowd.getFilter(0), moved, visited, 16) & 0x80000000)) {
+        pos = [moved.x, moved.y, moved.z];
+        const end = visited.size > 0 ? visited.get(visited.size - 1) : start.ref;
+        if (!(c.query.getPolyHeight(end, pos, h) & 0x80000000)) pos[1] = h.value;
+      }
+      visited.free(); R.destroy(moved); R.destroy(h);
+      return pos;
+    },
+    // Distance along the way still to walk: through the corners the crowd steers by, then along
+    // the rest of the way to the corridor's end, as the native crowd reads it. The rest is searched
+    // only when the last corner or the destination has moved.
+    remaining: function (c, slot, ag, pos) {
+      const n = ag.get_ncorners();
+      if (n === 0) return 0;  // within a centimetre of the end
+      let d = 0, px = pos[0], py = pos[1], pz = pos[2];
+      for (let k = 0; k < n; ++k) {
+        const cx = ag.get_cornerVerts(k * 3), cy = ag.get_cornerVerts(k * 3 + 1), cz = ag.get_cornerVerts(k * 3 + 2);
+        d += Math.hypot(cx - px, cy - py, cz - pz);
+        px = cx; py = cy; pz = cz;
+      }
+      if (ag.get_cornerFlags(n - 1) & 2 /* DT_STRAIGHTPATH_END */) return d;
+      const target = [ag.get_targetPos(0), ag.get_targetPos(1), ag.get_targetPos(2)];
+      const t = slot.tail;
+      if (t && t.from[0] === px && t.from[1] === py && t.from[2] === pz) {
+        const moved = Math.hypot(t.target[0] - target[0], t.target[1] - target[1], t.target[2] - target[2]);
+        if (moved === 0) return d + t.length;
+        if (moved < 1) {
+          // The end moved a little: only the last leg changes.
+          const b = t.beforeTarget;
+          t.length += Math.hypot(target[0] - b[0], target[1] - b[1], target[2] - b[2]) -
+                      Math.hypot(t.target[0] - b[0], t.target[1] - b[1], t.target[2] - b[2]);
+          t.target = target;
+          return d + t.length;
+        }
+      }
+      slot.tail = { from: [px, py, pz], target: target, beforeTarget: [px, py, pz], length: Math.hypot(target[0] - px, target[1] - py, target[2] - pz) };
+      const start = TgNav.snap(c, [px, py, pz], [0.5, 2, 0.5]);
+      if (!start) return d + slot.tail.length;
+      const R = c.R, polys = new R.UnsignedIntArray();
+      polys.resize(1024);
+      if (!(c.query.findPath(start.ref, ag.get_targetRef(), start.p, target, c.crowd.getFilter(0), polys, 1024) & 0x80000000) && polys.size > 0) {
+        const corners = new R.FloatArray(), flags = new R.UnsignedCharArray(), refs = new R.UnsignedIntArray(), count = new R.IntRef();
+        corners.resize(256 * 3); flags.resize(256); refs.resize(256);
+        if (!(c.query.findStraightPath(start.p, target, polys, corners, flags, refs, count, 256, 0) & 0x80000000) && count.value >= 2) {
+          const m = count.value, at = (k) => [corners.get(k * 3), corners.get(k * 3 + 1), corners.get(k * 3 + 2)];
+          let length = 0, prev = at(0);
+          for (let k = 1; k < m; ++k) { const q = at(k); length += Math.hypot(q[0] - prev[0], q[1] - prev[1], q[2] - prev[2]); prev = q; }
+          slot.tail.length = length;
+          slot.tail.beforeTarget = at(m - 2);
+          slot.tail.target = at(m - 1);
+        }
+        corners.free(); flags.free(); refs.free(); R.destroy(count);
+      }
+      polys.free();
+      return d + slot.tail.length;
+    },
     buildTile: function (R, job, tx, tz) {
       const c = job.c, tileWidth = c.tileSize * c.cs, border = c.borderSize * c.cs;
       const bmin = [job.bmin[0] + tx * tileWidth - border, job.bmin[1] - c.floorDrop * c.ch, job.bmin[2] + tz * tileWidth - border];
@@ -321,7 +393,7 @@ mergeInto(LibraryManager.library, {
     p.set_collisionQueryRange(a[7]); p.set_pathOptimizationRange(a[8]); p.set_separationWeight(a[9]);
     p.set_updateFlags(a[10]); p.set_obstacleAvoidanceType(0); p.set_queryFilterType(0);
     const index = c.crowd.addAgent([a[0], a[1], a[2]], p);
-    if (index >= 0) c.slots.set(index, { params: p, flags: a[10], target: null, mode: 'target', hold: null });
+    if (index >= 0) c.slots.set(index, { params: p, flags: a[10], target: null, tail: null });
     else R.destroy(p);
     return index;
   },
@@ -335,104 +407,65 @@ mergeInto(LibraryManager.library, {
     c.crowd.removeAgent(index);
   },
 
-  // One frame of the whole crowd. in: 8 floats per agent of this step:
-  //   [index, kind, x, y, z, speed, acceleration, height]
-  // kind 0: steer on; 1: new destination x, y, z; 2: move with velocity x, y, z (zero holds it).
+  // One frame of the whole crowd. in: 11 floats per agent of this step:
+  //   [index, what, destination x, y, z, velocity x, y, z, speed, acceleration, height]
+  // what: bit 1 a new destination, bit 2 a set velocity for this frame (zero holds it).
   // out: 8 floats per crowd index: [x, y, z, vx, vy, vz, remaining (-1: no way yet), active].
+  // As the native crowd: a held or driven agent keeps its way and destination; it is neither
+  // steered nor pushed, and is put where it stands (or where the velocity takes it along the mesh)
+  // after the update.
   tg_crowd_step__deps: ['$TgNav'],
   tg_crowd_step: function (id, dt, inPtr, count, outPtr) {
     const c = TgNav.crowds.get(id);
     if (!c) return;
-    const R = c.R, crowd = c.crowd, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + count * 8);
-    const held = [];
+    const R = c.R, crowd = c.crowd, filter = crowd.getFilter(0), a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + count * 11);
+    const overridden = [];
     for (let i = 0; i < count; ++i) {
-      const o = i * 8, index = a[o], kind = a[o + 1], slot = c.slots.get(index);
+      const o = i * 11, index = a[o], what = a[o + 1], slot = c.slots.get(index);
       if (!slot) continue;
       const ag = crowd.getEditableAgent(index), p = ag.get_params();
-      const speed = Math.max(0, a[o + 5]) || 0;
+      const speed = Math.max(0, a[o + 8]) || 0;
       p.set_maxSpeed(speed);
-      p.set_maxAcceleration(Math.max(0, a[o + 6]) || 0);
+      p.set_maxAcceleration(Math.max(0, a[o + 9]) || 0);
       p.set_updateFlags(slot.flags);
-      if (kind === 1) {
+      if (what & 1) {
         const dest = [a[o + 2], a[o + 3], a[o + 4]];
-        const ref = new R.UnsignedIntRef(), pt = new R.Vec3(), over = new R.BoolRef();
-        c.query.findNearestPoly(dest, [0.5, a[o + 7], 0.5], crowd.getFilter(0), ref, pt, over);
-        if (!ref.value) c.query.findNearestPoly(dest, [3, 3, 3], crowd.getFilter(0), ref, pt, over);
-        if (ref.value) {
-          slot.target = { ref: ref.value, p: [pt.x, pt.y, pt.z] };
-          crowd.requestMoveTarget(index, slot.target.ref, slot.target.p);
-        } else {
-          slot.target = null;
-          crowd.resetMoveTarget(index);
-        }
-        slot.mode = 'target';
-        R.destroy(ref); R.destroy(pt); R.destroy(over);
-      }
-      const wantsVelocity = kind === 2 || !(speed > 0);
-      if (wantsVelocity) {
-        const v = kind === 2 ? [a[o + 2], a[o + 3], a[o + 4]] : [0, 0, 0];
-        const standing = v[0] === 0 && v[1] === 0 && v[2] === 0;
-        // Neither steered nor pushed by the others; put back (or moved on) after the update.
-        p.set_updateFlags(slot.flags & ~(8 | 4));  // no obstacle avoidance, no separation
-        p.set_maxSpeed(0);
-        held.push({ index: index, v: v, standing: standing, start: [ag.get_npos(0), ag.get_npos(1), ag.get_npos(2)] });
-        if (slot.mode !== 'velocity') { crowd.requestMoveVelocity(index, [0, 0, 0]); slot.mode = 'velocity'; }
-      } else if (slot.mode === 'velocity') {
-        slot.mode = 'target';
-        if (slot.target) crowd.requestMoveTarget(index, slot.target.ref, slot.target.p);
+        const hit = TgNav.snap(c, dest, [0.5, a[o + 10], 0.5]) || TgNav.snap(c, dest, [3, 3, 3]);
+        slot.target = hit;
+        slot.tail = null;
+        if (hit) crowd.requestMoveTarget(index, hit.ref, hit.p);
         else crowd.resetMoveTarget(index);
+      }
+      if ((what & 2) || !(speed > 0)) {
+        const v = speed > 0 ? [a[o + 5], a[o + 6], a[o + 7]] : [0, 0, 0];
+        p.set_maxSpeed(0);
+        p.set_updateFlags(slot.flags & ~(2 | 4));  // no obstacle avoidance, no separation
+        for (let k = 0; k < 3; ++k) ag.set_vel(k, 0);
+        overridden.push({ index: index, v: v, start: [ag.get_npos(0), ag.get_npos(1), ag.get_npos(2)] });
       }
       crowd.updateAgentParameters(index, p);
     }
     if (dt > 0) crowd.update(dt, null);
-    const heldAt = new Map();
-    for (const h of held) {
+    const overrideAt = new Map();
+    for (const h of overridden) {
       const ag = crowd.getEditableAgent(h.index);
-      let pos = h.start;
-      if (!h.standing) {
-        const wanted = [h.start[0] + h.v[0] * dt, h.start[1] + h.v[1] * dt, h.start[2] + h.v[2] * dt];
-        const ref = new R.UnsignedIntRef(), pt = new R.Vec3(), over = new R.BoolRef(), moved = new R.Vec3();
-        c.query.findNearestPoly(h.start, [0.5, 2, 0.5], crowd.getFilter(0), ref, pt, over);
-        if (ref.value) {
-          const visited = new R.UnsignedIntArray();
-          visited.resize(16);
-          c.query.moveAlongSurface(ref.value, h.start, wanted, crowd.getFilter(0), moved, visited, 16);
-          pos = [moved.x, pos[1], moved.z];
-          const hgt = new R.FloatRef();
-          if (!(c.query.getPolyHeight(ref.value, pos, hgt) & 0x80000000)) pos[1] = hgt.value;
-          R.destroy(hgt);
-          visited.free();
-        }
-        R.destroy(ref); R.destroy(pt); R.destroy(over); R.destroy(moved);
+      let pos = h.start, v = [0, 0, 0];
+      if ((h.v[0] !== 0 || h.v[1] !== 0 || h.v[2] !== 0) && dt > 0) {
+        pos = TgNav.slide(c, h.start, [h.start[0] + h.v[0] * dt, h.start[1] + h.v[1] * dt, h.start[2] + h.v[2] * dt]);
+        v = [(pos[0] - h.start[0]) / dt, (pos[1] - h.start[1]) / dt, (pos[2] - h.start[2]) / dt];
       }
-      for (let k = 0; k < 3; ++k) { ag.set_npos(k, pos[k]); ag.set_vel(k, 0); }
-      // The corridor must follow too, or the crowd pulls the agent back.
-      if (!h.standing) R.CrowdUtils && new R.CrowdUtils().agentTeleport(crowd, h.index, pos, [0.5, 2, 0.5], crowd.getFilter(0));
-      heldAt.set(h.index, { pos: pos, v: h.standing || !(dt > 0) ? [0, 0, 0] : [(pos[0] - h.start[0]) / dt, (pos[1] - h.start[1]) / dt, (pos[2] - h.start[2]) / dt] });
+      // The corridor follows at the next update, which moves it to the agent's position.
+      for (let k = 0; k < 3; ++k) { ag.set_npos(k, pos[k]); ag.set_vel(k, v[k]); }
+      overrideAt.set(h.index, v);
     }
     const out = HEAPF32, base = outPtr >> 2;
     c.slots.forEach(function (slot, index) {
       const ag = crowd.getAgent(index), o = base + index * 8;
-      const h = heldAt.get(index);
       const x = ag.get_npos(0), y = ag.get_npos(1), z = ag.get_npos(2);
+      const v = overrideAt.get(index) || [ag.get_vel(0), ag.get_vel(1), ag.get_vel(2)];
       out[o] = x; out[o + 1] = y; out[o + 2] = z;
-      if (h) { out[o + 3] = h.v[0]; out[o + 4] = h.v[1]; out[o + 5] = h.v[2]; }
-      else { out[o + 3] = ag.get_vel(0); out[o + 4] = ag.get_vel(1); out[o + 5] = ag.get_vel(2); }
-      // Along the corners the crowd steers by, then straight on to the corridor's end.
-      let remaining = -1;
-      if (slot.target && ag.get_targetState() === 2 /* DT_CROWDAGENT_TARGET_VALID */) {
-        const n = ag.get_ncorners();
-        let px = x, py = y, pz = z, d = 0;
-        for (let k = 0; k < n; ++k) {
-          const cx = ag.get_cornerVerts(k * 3), cy = ag.get_cornerVerts(k * 3 + 1), cz = ag.get_cornerVerts(k * 3 + 2);
-          d += Math.hypot(cx - px, cy - py, cz - pz);
-          px = cx; py = cy; pz = cz;
-        }
-        if (n === 0 || !(ag.get_cornerFlags(n - 1) & 2 /* DT_STRAIGHTPATH_END */))
-          d += Math.hypot(ag.get_targetPos(0) - px, ag.get_targetPos(1) - py, ag.get_targetPos(2) - pz);
-        remaining = d;
-      }
-      out[o + 6] = remaining;
+      out[o + 3] = v[0]; out[o + 4] = v[1]; out[o + 5] = v[2];
+      out[o + 6] = slot.target && ag.get_targetState() === 2 /* DT_CROWDAGENT_TARGET_VALID */ ? TgNav.remaining(c, slot, ag, [x, y, z]) : -1;
       out[o + 7] = ag.get_state() === 0 /* DT_CROWDAGENT_STATE_INVALID */ ? 0 : 1;
     });
   },

@@ -25,7 +25,7 @@ constexpr float kSeparationWeight = 4.0f;
 constexpr float kUpdateFlags = 1 + 2 + 4 + 8 + 16;
 // The native crowd's avoidance: Detour's "medium" quality.
 constexpr float kAvoidance[10] = {0.5f, 2.0f, 0.75f, 0.75f, 2.5f, 2.5f, 33, 5, 2, 2};
-constexpr int kIn = 8, kOut = 8;
+constexpr int kIn = 11, kOut = 8;
 
 float NonNegative(float v) { return v > 0.0f ? v : 0.0f; }
 float Positive(float v, float fallback) { return v > 0.0f && std::isfinite(v) ? v : fallback; }
@@ -132,20 +132,14 @@ void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
   if (a.crowdIndex_ >= 0 && !wanted) Leave(a);
   if (!wanted) return;
   if (a.crowdIndex_ < 0 && !Join(a)) return;
-  float kind = 0.0f;
-  Vec3 v = a.destination_;
-  if (hadOverride) {
-    kind = 2.0f;
-    v = a.velocityOverride_;
-  } else if (a.destinationChanged_) {
-    kind = 1.0f;
-  }
-  // A destination set in the same frame as a velocity goes over next frame.
-  if (kind != 2.0f) a.destinationChanged_ = false;
-  const bool finite = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-  if (kind == 2.0f && !finite) v = Vec3(0.0f);
-  held[static_cast<size_t>(a.crowdIndex_)] = !(a.speed > 0.0f) || (kind == 2.0f && v == Vec3(0.0f));
-  in.insert(in.end(), {static_cast<float>(a.crowdIndex_), kind, v.x, v.y, v.z, a.speed, a.acceleration, a.height});
+  // A new destination and a set velocity may come in the same frame: the way is found and kept
+  // while the velocity moves (or holds) the agent.
+  const float what = (a.destinationChanged_ ? 1.0f : 0.0f) + (hadOverride ? 2.0f : 0.0f);
+  a.destinationChanged_ = false;
+  const Vec3 d = a.destination_, v = a.velocityOverride_;
+  held[static_cast<size_t>(a.crowdIndex_)] = !(a.speed > 0.0f) || (hadOverride && v == Vec3(0.0f));
+  in.insert(in.end(), {static_cast<float>(a.crowdIndex_), what, d.x, d.y, d.z, v.x, v.y, v.z, a.speed,
+                       a.acceleration, a.height});
 }
 
 void NavCrowd::Impl::Finish(NavMeshAgent& a, const float* o, bool held, float dt) {
