@@ -77,5 +77,17 @@ function(tagalong_web_executables)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/recast
       COMMAND ${CMAKE_COMMAND} -E copy ${WEB_RECAST}/recast-navigation.wasm.js ${WEB_RECAST}/recast-navigation.wasm.wasm
               ${CMAKE_BINARY_DIR}/recast/)
+
+    # The headless game's benchmarks under Node (scripts/bench-web runs them beside the native ones).
+    add_library(WebBenchmark INTERFACE IMPORTED)
+    set_target_properties(WebBenchmark PROPERTIES INTERFACE_LINK_LIBRARIES "${WEB_LIB}/libbenchmark.a"
+      INTERFACE_INCLUDE_DIRECTORIES "${WEB_INCLUDE}")
+    add_executable(tagalong_bench bench/bench_main.cpp bench/scene_bench.cpp bench/crowd_game_bench.cpp src/web/stb_truetype.cpp
+      bench/crowd_bench.cpp bench/nav_bench.cpp)
+    target_link_libraries(tagalong_bench PRIVATE tagalong_desktop WebBenchmark)
+    target_link_options(tagalong_bench PRIVATE -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1
+      "SHELL:--js-library ${WEB_NAV_BRIDGE}" "SHELL:--pre-js ${WEB_DIR}/pre.js" -sEXPORTED_RUNTIME_METHODS=[addRunDependency,removeRunDependency])
+    set_target_properties(tagalong_bench PROPERTIES LINK_DEPENDS "${WEB_DIR}/pre.js;${WEB_NAV_BRIDGE}")
+    add_dependencies(tagalong_bench tagalong_nav_tests)  # which copies the navigation module beside them
   endif()
 endfunction()
