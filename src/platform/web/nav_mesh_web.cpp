@@ -1,12 +1,13 @@
-// NavMesh over the page's navigation module (nav_bridge.js). The geometry is cleaned and the
-// settings turned into Recast's units here, exactly as the native builder does; the module then
-// builds the tiles with the same Recast steps and answers the queries.
+// NavMesh over the page's navigation module (nav_bridge.js). The build is planned as the native
+// builder plans it (nav_build_plan.h: settings, cleaned triangles, Recast's units, the tile grid);
+// the module then builds the tiles with the same Recast steps and answers the queries.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/nav/nav_build_plan.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/web/nav_web_internal.h"
 
@@ -14,69 +15,8 @@ namespace tg {
 namespace {
 
 constexpr int kMaxCorners = 512;
-constexpr int kRefIndexBits = 22;
-constexpr int kMinPolyBits = 10;
-constexpr float kMinFootprintUp = 1e-3f;
-constexpr float kFloorDrop = 0.99f;
-constexpr unsigned char kWalkableArea = 63;
-constexpr int kMaxVertsPerPoly = 6;
-constexpr float kSpanMaxHeight = 8191.0f;
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-std::string CheckSettings(const NavMeshSettings& s) {
-  const float values[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
-                          s.agentMaxSlope, s.minRegionArea, s.mergeRegionArea, s.edgeMaxLength,
-                          s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError};
-  for (float v : values)
-    if (!std::isfinite(v) || v < 0.0f) return "settings: negative or non-finite value";
-  if (s.cellSize <= 0.0f || s.cellHeight <= 0.0f || s.agentHeight <= 0.0f)
-    return "settings: cell size, cell height and agent height must be positive";
-  if (s.agentMaxSlope >= 90.0f) return "settings: slope must be below 90 degrees";
-  if (s.vertsPerPoly < 3 || s.vertsPerPoly > kMaxVertsPerPoly) return "settings: 3 to 6 corners per polygon";
-  if (s.tileSize < 16 || s.tileSize > 1024) return "settings: tile size must be 16 to 1024 cells";
-  return {};
-}
-
-struct Triangles {
-  std::vector<int> indices;
-  std::vector<unsigned char> areas, obstacle;
-  std::vector<float> plan;  // minX, minZ, maxX, maxZ per triangle
-  Vec3 boundsMin{INFINITY}, boundsMax{-INFINITY};
-  bool anyGround = false;
-};
-
-Triangles CleanTriangles(const NavGeometry& g, const NavMeshSettings& s) {
-  Triangles t;
-  const float minUp = std::cos(glm::radians(s.agentMaxSlope));
-  const size_t n = std::min(g.triangleCount(), g.surfaces.size());
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t* idx = &g.indices[i * 3];
-    if (idx[0] >= g.vertices.size() || idx[1] >= g.vertices.size() || idx[2] >= g.vertices.size()) continue;
-    const Vec3 &a = g.vertices[idx[0]], &b = g.vertices[idx[1]], &c = g.vertices[idx[2]];
-    if (!Finite(a) || !Finite(b) || !Finite(c)) continue;
-    const Vec3 normal = glm::cross(b - a, c - a);
-    const float length = glm::length(normal);
-    if (!(length > 1e-6f)) continue;
-    const float up = std::abs(normal.y) / length;
-    const bool ground = g.surfaces[i] == NavSurface::Ground;
-    for (int k = 0; k < 3; ++k) t.indices.push_back(static_cast<int>(idx[k]));
-    t.areas.push_back(ground && up >= minUp ? kWalkableArea : 0);
-    t.obstacle.push_back(!ground && up > kMinFootprintUp ? 1 : 0);
-    t.plan.insert(t.plan.end(), {std::min({a.x, b.x, c.x}), std::min({a.z, b.z, c.z}), std::max({a.x, b.x, c.x}),
-                                 std::max({a.z, b.z, c.z})});
-    t.boundsMin = glm::min(t.boundsMin, glm::min(a, glm::min(b, c)));
-    t.boundsMax = glm::max(t.boundsMax, glm::max(a, glm::max(b, c)));
-    t.anyGround = t.anyGround || t.areas.back() == kWalkableArea;
-  }
-  return t;
-}
-
-int CeilLog2(unsigned n) {
-  int bits = 0;
-  while ((1u << bits) < n) ++bits;
-  return bits;
-}
 
 }  // namespace
 
@@ -124,50 +64,29 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
   auto impl = std::make_unique<Impl>();
   impl->settings = s;
   auto done = [&] { return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl))); };
-  if (impl->error = CheckSettings(s); !impl->error.empty()) return done();
-  if (geometry.empty()) {
-    impl->error = "no geometry";
-    return done();
-  }
-  const Triangles t = CleanTriangles(geometry, s);
-  if (!t.anyGround) {
-    impl->error = "no walkable ground triangle";
-    return done();
-  }
-  const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
-  const float cell2 = s.cellSize * s.cellSize;
-  const float config[20] = {s.cellSize,
-                            s.cellHeight,
-                            std::ceil(s.agentHeight / s.cellHeight),
-                            std::floor(s.agentMaxClimb / s.cellHeight),
-                            static_cast<float>(walkableRadius),
-                            static_cast<float>(static_cast<int>(s.edgeMaxLength / s.cellSize)),
-                            s.edgeMaxError / s.cellSize,
-                            static_cast<float>(static_cast<int>(s.minRegionArea / cell2)),
-                            static_cast<float>(static_cast<int>(s.mergeRegionArea / cell2)),
-                            static_cast<float>(s.vertsPerPoly),
-                            static_cast<float>(s.tileSize),
-                            static_cast<float>(walkableRadius + 3),
-                            s.detailSampleDistance < s.cellSize ? 0.0f : s.detailSampleDistance,
-                            s.detailSampleMaxError,
+  const NavBuildPlan plan = PlanNavBuild(geometry, s);
+  if (impl->error = plan.error; !impl->error.empty()) return done();
+  const NavTriangles& t = plan.triangles;
+  const NavCells& c = plan.cells;
+  const float config[20] = {c.cs,
+                            c.ch,
+                            static_cast<float>(c.walkableHeight),
+                            static_cast<float>(c.walkableClimb),
+                            static_cast<float>(c.walkableRadius),
+                            static_cast<float>(c.maxEdgeLen),
+                            c.maxSimplificationError,
+                            static_cast<float>(c.minRegionArea),
+                            static_cast<float>(c.mergeRegionArea),
+                            static_cast<float>(c.maxVertsPerPoly),
+                            static_cast<float>(c.tileSize),
+                            static_cast<float>(c.borderSize),
+                            c.detailSampleDist,
+                            c.detailSampleMaxError,
                             s.agentHeight,
                             s.agentRadius,
                             s.agentMaxClimb,
-                            kFloorDrop};
-  const double tileWidth = static_cast<double>(s.tileSize) * s.cellSize;
-  const Vec3 extent = t.boundsMax - t.boundsMin;
-  const double tilesX = std::max(1.0, std::ceil(static_cast<double>(extent.x) / tileWidth));
-  const double tilesZ = std::max(1.0, std::ceil(static_cast<double>(extent.z) / tileWidth));
-  if (!(tilesX * tilesZ <= std::ldexp(1.0, kRefIndexBits - kMinPolyBits))) {
-    impl->error = "area too large for the cell and tile size";
-    return done();
-  }
-  if (!(extent.y / s.cellHeight < kSpanMaxHeight)) {
-    impl->error = "geometry too tall for the cell height";
-    return done();
-  }
-  const int tileBits = CeilLog2(static_cast<unsigned>(tilesX * tilesZ));
-  const int grid[4] = {static_cast<int>(tilesX), static_cast<int>(tilesZ), 1 << tileBits, 1 << (kRefIndexBits - tileBits)};
+                            kNavFloorDrop};
+  const int grid[4] = {plan.tilesX, plan.tilesZ, plan.maxTiles, plan.maxPolysPerTile};
   const float bounds[6] = {t.boundsMin.x, t.boundsMin.y, t.boundsMin.z, t.boundsMax.x, t.boundsMax.y, t.boundsMax.z};
   int info[2] = {0, 0};
   impl->id = tg_nav_build(&geometry.vertices[0].x, static_cast<int>(geometry.vertices.size()), t.indices.data(),
