@@ -57,14 +57,19 @@ let step = 'start';
 async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--autoplay-policy=user-gesture-required'],
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-dev-shm-usage',
+      '--autoplay-policy=user-gesture-required'],
   });
   try {
     const context = await browser.newContext({ viewport: { width: 412, height: 915 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    page.on('console', (m) => { if (/tagalong:/.test(m.text())) errors.push(m.text()); });
+    page.on('console', (m) => {
+      if (/tagalong:/.test(m.text())) errors.push(m.text());
+      // The game's own once-a-second figures (--stats): frames per second and the frame's work.
+      if (/^stats: /.test(m.text())) figures.stats = m.text().slice(7);
+    });
     page.setDefaultTimeout(STEP_TIMEOUT);
     const cdp = await context.newCDPSession(page);
     let box;
@@ -96,7 +101,7 @@ async function main() {
     };
     const open = async () => {
       const t0 = Date.now();
-      await page.goto(url);
+      await page.goto(url + (url.includes('?') ? '&' : '?') + 'arg=--stats');
       await page.waitForFunction(() => window.tagalongStarted);
       box = await page.locator('#canvas').boundingBox();
       check(box && box.width > 100 && Math.abs(box.width / box.height - 9 / 16) < 0.01, 'the canvas does not keep 9:16: ' + JSON.stringify(box));
@@ -140,6 +145,8 @@ async function main() {
       requestAnimationFrame(f);
     }));
 
+    figures.gameStats = figures.stats;
+
     step = 'reload';
     await page.waitForTimeout(1000);  // at least a frame's storage copy has ended
     await open();
@@ -157,7 +164,8 @@ async function main() {
 const watchdog = setTimeout(() => { console.error(`browser test: ${step}: timed out`); process.exit(1); }, 5 * 60000);
 main().then(() => {
   clearTimeout(watchdog);
-  console.log(`browser test: passed; consent after ${figures.consentMilliseconds} ms, ${figures.fps.toFixed(1)} fps in game`);
+  console.log(`browser test: passed; consent after ${figures.consentMilliseconds} ms, ${figures.fps.toFixed(1)} fps in game` +
+              (figures.gameStats ? ` (the game's own: ${figures.gameStats})` : ''));
 }, (e) => {
   clearTimeout(watchdog);
   console.error(`browser test: ${step}: ${e.message}\n(screenshots in ${out}; figures so far: ${JSON.stringify(figures)})`);
