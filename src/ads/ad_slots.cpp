@@ -11,7 +11,7 @@ using Handler = void (ButtonsScripts::*)(tg::AdObject&, const tg::AdEventArgs&);
 void Wire(tg::AdObject& ad, ButtonsScripts& c, std::initializer_list<std::pair<tg::AdEvent, Handler>> handlers) {
   // The ad object belongs to the controller, so its handlers never outlive it.
   for (const auto& [event, handler] : handlers)
-    ad.Subscribe(event, [&c, handler = handler](tg::AdObject& sender, const tg::AdEventArgs& args) { (c.*handler)(sender, args); });
+    ad.Subscribe(event, [&c, h = handler](tg::AdObject& sender, const tg::AdEventArgs& args) { (c.*h)(sender, args); });
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "app/input_file.h"
 #include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
 #include "persistence/safe_prefs.h"
+#include "platform/core/quote.h"
 #include "platform/services/ads_client.h"
 #include "platform/ui/describe.h"
 #include "platform/ui/joystick.h"
@@ -22,6 +23,9 @@ constexpr double kDefaultUntilSeconds = 30.0;
 constexpr double kSettleSeconds = 40.0;
 // Fixed frame times add up with rounding error.
 constexpr double kTimeEpsilon = 1e-6;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+using tg::Quoted;
 
 bool ParseNumber(const std::string& word, double& out) {
   const char* end = word.data() + word.size();
@@ -44,7 +48,7 @@ tg::AdsClient* AdsOf(tg::Engine& engine) { return dynamic_cast<tg::AdsClient*>(e
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName) {
   using K = ScriptCommand::Kind;
   std::vector<ScriptCommand> commands;
-  std::istringstream in(text);
+  std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
   int lineNo = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
@@ -52,7 +56,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     const std::vector<std::string> w = Words(line);
     if (w.empty()) continue;
     auto fail = [&](const std::string& why) {
-      return ScriptError(fileName + ":" + std::to_string(lineNo) + ": " + why);
+      return ScriptError(tg::Escaped(fileName) + ":" + std::to_string(lineNo) + ": " + why);
     };
     auto args = [&](size_t least, size_t most) {
       if (w.size() - 1 < least || w.size() - 1 > most) throw fail("wrong number of arguments to " + w[0]);
@@ -60,7 +64,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     auto number = [&](size_t i, double lo, double hi) {
       double v = 0;
       if (!ParseNumber(w[i], v) || v < lo || v > hi)
-        throw fail(w[0] + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" + w[i] + "\"");
+        throw fail(w[0] + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + Quoted(w[i]));
       return v;
     };
     ScriptCommand c{K::Quit, lineNo, {}, 0, 0, 0, 0, false};
@@ -79,7 +83,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       c.kind = K::Stick;
     } else if (verb == "autopilot") {
       args(1, 1);
-      if (w[1] != "on" && w[1] != "off") throw fail("autopilot is on or off, not \"" + w[1] + "\"");
+      if (w[1] != "on" && w[1] != "off") throw fail("autopilot is on or off, not " + Quoted(w[1]));
       c.kind = K::Autopilot;
       c.on = w[1] == "on";
     } else if (verb == "wait") {
@@ -104,7 +108,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       args(1, 2);
       c.kind = K::Pref;
       c.target = w[1];
-      if (w.size() > 2 && w[2] != "int" && w[2] != "float") throw fail("pref reads int or float, not \"" + w[2] + "\"");
+      if (w.size() > 2 && w[2] != "int" && w[2] != "float") throw fail("pref reads int or float, not " + Quoted(w[2]));
       c.asFloat = w.size() > 2 && w[2] == "float";
     } else if (verb == "screen") {
       args(0, 0);
@@ -122,7 +126,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (verb == "quit") {
       args(0, 0);
     } else {
-      throw fail("unknown command \"" + verb + "\"");
+      throw fail("unknown command " + Quoted(verb));
     }
     commands.push_back(std::move(c));
   }
@@ -130,18 +134,16 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
 }
 
 std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScriptError("cannot read the script \"" + file.string() + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseScript(text.str(), file.string());
+  std::string text, why;
+  if (!ReadInputFile(file, text, why)) throw ScriptError("script " + Quoted(file.string()) + " " + why);
+  return ParseScript(text, file.string());
 }
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Host host)
     : commands_(std::move(commands)), host_(std::move(host)) {}
 
 bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
-  if (host_.out) *host_.out << "line " << c.line << ": " << message << "\n";
+  if (host_.err) *host_.err << "line " << c.line << ": " << message << "\n";
   failed_ = true;
   next_ = commands_.size();
   return false;
@@ -182,7 +184,7 @@ bool ScriptRunner::RunCommands(tg::Engine& engine) {
           tg::GameObject* o = engine.scene() ? engine.scene()->Find(c.target) : nullptr;
           if (o && o->activeInHierarchy() && !engine.scenes().loadPending()) over = true;
           else if (now + kTimeEpsilon >= waitUntilTime_)
-            return Fail(c, "\"" + c.target + "\" was not shown within " + std::to_string(c.seconds) + " s");
+            return Fail(c, Quoted(c.target) + " was not shown within " + std::to_string(c.seconds) + " s");
           break;
         }
         case K::AdWatch: {
@@ -226,10 +228,12 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
   tg::Scene* scene = engine.scene();
   tg::GameObject* target = scene && !c.target.empty() ? scene->Find(c.target) : nullptr;
   switch (c.kind) {
-    case K::Press:
-      if (!PressButton(engine, c.target)) return Fail(c, "no shown, enabled button \"" + c.target + "\"");
-      out << "pressed " << c.target << "\n";
+    case K::Press: {
+      std::string why;
+      if (!PressButton(engine, c.target, &why)) return Fail(c, why);
+      out << "pressed " << tg::Escaped(c.target) << "\n";
       return true;
+    }
     case K::Stick:
       stick_ = {c.x, c.y};
       if (autopilotOn_) autopilot_.Release(engine);
@@ -244,15 +248,15 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       tg::Text* text = target ? target->GetComponent<tg::Text>() : nullptr;
       if (!text && target)
         if (tg::GameObject* label = scene->Find(c.target + "/Text")) text = label->GetComponent<tg::Text>();
-      if (!text) return Fail(c, "no text element \"" + c.target + "\"");
-      out << "text " << c.target << " = \"" << text->text << "\"\n";
+      if (!text) return Fail(c, "no text element " + Quoted(c.target));
+      out << "text " << tg::Escaped(c.target) << " = \"" << text->text << "\"\n";
       return true;
     }
     case K::Shown:
-      out << "shown " << c.target << " = " << (target && target->activeInHierarchy() ? "yes" : "no") << "\n";
+      out << "shown " << tg::Escaped(c.target) << " = " << (target && target->activeInHierarchy() ? "yes" : "no") << "\n";
       return true;
     case K::Pref:
-      out << "pref " << c.target << " = ";
+      out << "pref " << tg::Escaped(c.target) << " = ";
       if (c.asFloat) out << SafePrefs::GetFloat(c.target, 0.0f) << "\n";
       else out << SafePrefs::GetInt(c.target, 0) << "\n";
       return true;
@@ -261,12 +265,12 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       return true;
     case K::Screenshot: {
       if (!host_.screenshot) {
-        out << "screenshot " << c.target << " skipped (no window)\n";
+        out << "screenshot " << tg::Escaped(c.target) << " skipped (no window)\n";
         return true;
       }
       std::string error;
-      if (!host_.screenshot(c.target, &error)) return Fail(c, "screenshot failed: " + error);
-      out << "screenshot " << c.target << "\n";
+      if (!host_.screenshot(c.target, &error)) return Fail(c, "screenshot failed: " + tg::Escaped(error));
+      out << "screenshot " << tg::Escaped(c.target) << "\n";
       return true;
     }
     case K::AdClose: {

@@ -1,7 +1,8 @@
 #pragma once
 // The automation language of `tagalong --script FILE`: one command a line, `#` starts a comment.
 //
-//   press NAME|PATH        press a shown, enabled button (fails the script if there is none)
+//   press NAME|PATH        press a shown, enabled button at its centre (fails the script if there is
+//                          none, if something covers it or if the name means several)
 //   stick X Y              hold the joystick at X, Y (each -1..1) until the next stick command
 //   release                let the joystick go (stick 0 0)
 //   autopilot on|off       steer toward the nearest pedestrian still to meet (see Autopilot);
@@ -48,7 +49,8 @@ struct ScriptCommand {
   bool on = false;  // autopilot
 };
 
-// Parses a script; throws ScriptError ("FILE:LINE: ...") on the first bad line.
+// Parses a script (a leading byte-order mark is skipped); throws ScriptError ("FILE:LINE: ...") on
+// the first bad line. LoadScript refuses a directory or a file larger than kMaxInputFileBytes.
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName = "script");
 std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file);
 
@@ -57,7 +59,8 @@ std::vector<ScriptCommand> LoadScript(const std::filesystem::path& file);
 class ScriptRunner {
  public:
   struct Host {
-    std::ostream* out = nullptr;
+    std::ostream* out = nullptr;  // what the commands print
+    std::ostream* err = nullptr;  // why a command failed
     // Saves a screenshot of the last frame drawn; null without a window.
     std::function<bool(const std::string& file, std::string* error)> screenshot;
   };
@@ -65,7 +68,7 @@ class ScriptRunner {
   ScriptRunner(std::vector<ScriptCommand> commands, Host host);
 
   // Runs every command that takes no time, up to one that needs frames to run; false when done.
-  // A failed command prints "line N: ..." and ends the script with failed() set.
+  // A failed command prints "line N: ..." on err and ends the script with failed() set.
   bool Advance(tg::Engine& engine);
   bool failed() const { return failed_; }
 

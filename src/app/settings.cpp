@@ -1,12 +1,12 @@
 #include "app/settings.h"
 
 #include <charconv>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "app/input_file.h"
+#include "platform/core/quote.h"
 #include "platform/services/browser.h"
 
 namespace tagalong {
@@ -27,40 +27,50 @@ const std::map<std::string, std::string GameSettings::*>& FileKeys() {
   return keys;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+using tg::Quoted;
 
 }  // namespace
 
-void LoadSettingsFile(const std::filesystem::path& file, GameSettings& settings) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SettingsError("cannot read settings file " + Quoted(file.string()));
-  std::stringstream buf;
-  buf << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(buf.str(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) throw SettingsError("settings file " + Quoted(file.string()) + " is not valid JSON");
-  if (!doc.is_object()) throw SettingsError("settings file " + Quoted(file.string()) + " must hold a JSON object");
+void ParseSettings(const std::string& text, const std::string& fileName, GameSettings& settings) {
+  const std::string where = "settings file " + Quoted(fileName);
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) throw SettingsError(where + " is not valid JSON");
+  if (!doc.is_object()) throw SettingsError(where + " must hold a JSON object");
   for (const auto& [key, value] : doc.items()) {
     auto it = FileKeys().find(key);
-    if (it == FileKeys().end())
-      throw SettingsError("settings file " + Quoted(file.string()) + ": unknown setting " + Quoted(key));
-    if (!value.is_string())
-      throw SettingsError("settings file " + Quoted(file.string()) + ": " + Quoted(key) + " must be a string");
+    if (it == FileKeys().end()) throw SettingsError(where + ": unknown setting " + Quoted(key));
+    if (!value.is_string()) throw SettingsError(where + ": " + Quoted(key) + " must be a string");
     settings.*(it->second) = value.get<std::string>();
   }
 }
 
+void LoadSettingsFile(const std::filesystem::path& file, GameSettings& settings) {
+  std::string text, why;
+  if (!ReadInputFile(file, text, why)) throw SettingsError("settings file " + Quoted(file.string()) + " " + why);
+  ParseSettings(text, file.string(), settings);
+}
+
 void ValidateSettings(const GameSettings& s) {
+  // ads_url may be empty (the house ads); when set it is held to what every other address is.
   const std::pair<const char*, const std::string*> addresses[] = {
       {"connectivity_url", &s.connectivityUrl}, {"privacy_policy_url", &s.privacyPolicyUrl},
       {"our_game_first_url", &s.ourGameFirstUrl}, {"our_game_second_url", &s.ourGameSecondUrl},
-      {"social_group_url", &s.socialGroupUrl},
+      {"social_group_url", &s.socialGroupUrl}, {"ads_url", &s.adsUrl},
   };
-  for (const auto& [name, value] : addresses)
+  for (const auto& [name, value] : addresses) {
+    if (value == &s.adsUrl && value->empty()) continue;
+    if (value->size() > kMaxAddressBytes)
+      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAddressBytes) + " bytes: " + Quoted(*value));
     if (!tg::IsWebAddress(*value)) throw SettingsError(std::string(name) + " is not an http or https address: " + Quoted(*value));
-  if (!s.adsUrl.empty() && !tg::IsWebAddress(s.adsUrl))
-    throw SettingsError("ads_url is not an http or https address: " + Quoted(s.adsUrl));
-  if (s.interstitialAdUnitId.empty()) throw SettingsError("interstitial_ad_unit_id is empty");
-  if (s.rewardedAdUnitId.empty()) throw SettingsError("rewarded_ad_unit_id is empty");
+  }
+  const std::pair<const char*, const std::string*> ids[] = {
+      {"interstitial_ad_unit_id", &s.interstitialAdUnitId}, {"rewarded_ad_unit_id", &s.rewardedAdUnitId},
+  };
+  for (const auto& [name, value] : ids) {
+    if (value->empty()) throw SettingsError(std::string(name) + " is empty");
+    if (value->size() > kMaxAdUnitIdBytes)
+      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAdUnitIdBytes) + " bytes: " + Quoted(*value));
+  }
 }
 
 std::string UsageText() {

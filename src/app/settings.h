@@ -27,7 +27,13 @@ struct SettingsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a JSON object of settings over `settings`; unknown keys and wrong types are errors.
+// Longest accepted values: far above any real address or ad unit id, far below what would hurt.
+inline constexpr size_t kMaxAddressBytes = 2048;
+inline constexpr size_t kMaxAdUnitIdBytes = 256;
+
+// Reads a JSON object of settings over `settings`; unknown keys and wrong types are errors, named
+// with fileName. A file larger than kMaxInputFileBytes, or a directory, is refused unread.
+void ParseSettings(const std::string& text, const std::string& fileName, GameSettings& settings);
 void LoadSettingsFile(const std::filesystem::path& file, GameSettings& settings);
 // Checks that every address is a web address; throws SettingsError naming the first bad one.
 void ValidateSettings(const GameSettings& settings);

@@ -22,6 +22,7 @@
 #include "menu/buttons_scripts.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/quote.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/haptics.h"
@@ -53,6 +54,17 @@ struct DesktopServices {
   tg::CountingHaptics noHaptics;
 };
 
+// The one line a player needs when progress is not where it was, or will not be kept.
+void ReportStore(const tg::SqlitePrefsStorage& prefs) {
+  const std::string file = tg::Quoted(prefs.file().string());
+  if (prefs.movedAsideTo())
+    std::fprintf(stderr, "tagalong: %s was damaged; kept as %s, progress starts afresh\n", file.c_str(),
+                 tg::Quoted(prefs.movedAsideTo()->string()).c_str());
+  if (!prefs.persistent())
+    std::fprintf(stderr, "tagalong: progress will not be saved to %s: %s%s\n", file.c_str(), prefs.unsavedReason().c_str(),
+                 prefs.readOnly() ? " (its progress is shown for this session)" : "");
+}
+
 // A frame of headless time; while the connectivity check is on the wire the frames wait for it a
 // little, so that a fast-running script does not outrun the network.
 void HeadlessFrame(tg::Engine& engine, DesktopServices& s) {
@@ -72,7 +84,8 @@ bool RunUntilSettled(tg::Engine& engine, DesktopServices& s) {
 void PrintScreen(tg::Engine& engine) {
   std::printf("What the screen shows:\n%s", tg::DescribeVisibleUi(*engine.scene()).c_str());
   if (auto* c = tagalong::FindController(*engine.scene()); c && c->GDPRPanel && c->GDPRPanel->activeInHierarchy())
-    std::printf("\nTo give consent: scripts/play --headless --press AcceptButton\n");
+    std::printf("\nTo give consent and check a connectivity address of your own (the default one is not for a "
+                "local run):\n  scripts/play --headless --press AcceptButton --connectivity-url http://127.0.0.1:8000/\n");
 }
 
 // The window's loop: input, a frame, drawing, paced to about 60 frames a second. A scripted run steps
@@ -82,7 +95,7 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
   using Clock = std::chrono::steady_clock;
   std::unique_ptr<tagalong::ScriptRunner> runner;
   if (script) {
-    tagalong::ScriptRunner::Host host{&std::cout, [&window](const std::string& file, std::string* error) {
+    tagalong::ScriptRunner::Host host{&std::cout, &std::cerr, [&window](const std::string& file, std::string* error) {
                                         return window.SaveScreenshot(file, error);
                                       }};
     runner = std::make_unique<tagalong::ScriptRunner>(std::move(*script), host);
@@ -121,23 +134,29 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
 int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServices& s,
                 std::vector<tagalong::ScriptCommand>* script) {
   if (script) {
-    tagalong::ScriptRunner runner(std::move(*script), {&std::cout, nullptr});
+    tagalong::ScriptRunner runner(std::move(*script), {&std::cout, &std::cerr, nullptr});
     while (runner.Advance(engine)) HeadlessFrame(engine, s);
+    std::cout.flush();
+    PrintScreen(engine);
     return runner.failed() ? 1 : 0;
   }
   bool settled = RunUntilSettled(engine, s);
+  bool failed = false;
   for (const std::string& name : cl.presses) {
-    if (!tagalong::PressButton(engine, name)) {
-      std::printf("Could not press \"%s\": no shown, enabled button of that name.\n", name.c_str());
-      continue;
+    std::string why;
+    if (!tagalong::PressButton(engine, name, &why)) {
+      // Like a failed script command: the presses after it would act on the wrong screen.
+      std::fprintf(stderr, "tagalong: cannot press: %s\n", why.c_str());
+      failed = true;
+      break;
     }
-    std::printf("Pressed %s\n", name.c_str());
+    std::printf("Pressed %s\n", tg::Escaped(name).c_str());
     settled = RunUntilSettled(engine, s);
   }
   std::printf("Tagalong %s, headless.\n", TAGALONG_VERSION);
   if (!settled) std::printf("Start-up did not come to rest within %lld s.\n", static_cast<long long>(kSettleLimit.count()));
   PrintScreen(engine);
-  return 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -163,18 +182,22 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path dataDir = cl.dataDir.value_or(tg::DefaultDataDirectory());
-  if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory \"" + dataDir.string() + "\"");
+  if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory " + tg::Quoted(dataDir.string()));
 
   std::unique_ptr<tg::DesktopWindow> window;
   if (!cl.headless) {
     std::string error;
     window = tg::DesktopWindow::Open({cl.windowWidth, cl.windowHeight, cl.fullscreen, "Tagalong", {}}, &error);
     if (!window) {
-      std::fprintf(stderr, "tagalong: no window (%s); running headless\n", error.c_str());
-    } else if (const char* driver = SDL_GetCurrentVideoDriver();
-               !std::getenv("SDL_VIDEODRIVER") && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-      // No display to show it on: say so rather than run unseen.
+      std::fprintf(stderr, "tagalong: cannot open a window (%s); try --headless\n", error.c_str());
+      return 1;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !std::getenv("SDL_VIDEODRIVER") && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      // SDL fell back to drawing into nothing: a window nobody can see would only burn the processor.
+      // Set on purpose (SDL_VIDEODRIVER=offscreen, for screenshots), it runs.
       std::fprintf(stderr, "tagalong: no display, the window cannot be seen; try --headless\n");
+      return 1;
     }
   }
   // Sound and haptics belong to the window; a missing audio device means silence.
@@ -188,6 +211,7 @@ int main(int argc, char** argv) {
   }
 
   DesktopServices s(dataDir, cl.settings);
+  ReportStore(s.prefs);
   tg::AudioBackend* audio = sound ? static_cast<tg::AudioBackend*>(sound.get()) : &s.silentAudio;
   tg::Haptics* haptics = rumble ? static_cast<tg::Haptics*>(rumble.get()) : &s.noHaptics;
   tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, audio, haptics},

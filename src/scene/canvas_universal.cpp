@@ -1,6 +1,7 @@
 // The universal panel: one card with four pages (settings, money bonus, money-bonus information,
-// our games). A switch shows its state through five elements: 0 the row, 1 "off" mark, 2 "on" mark,
-// 3 the button that turns it off, 4 the button that turns it on.
+// our games). A switch shows its state through five elements: 0 the row, 1 the off frame, 2 the on
+// frame over it, 3 the button shown while on ("ВКЛ", it turns the setting off), 4 the one shown
+// while off ("ВЫКЛ", it turns it on).
 #include <string>
 #include <vector>
 
@@ -13,23 +14,31 @@ using namespace style;
 
 namespace {
 
+// A switch that reads as one state at a time. Both switches come out alike although their visibility
+// rules differ: the music shows the off frame only when off, the vibration always, where the on frame
+// then covers it.
 std::vector<tg::GameObject*> BuildSwitch(UiBuilder& ui, tg::GameObject* page, const std::string& name,
                                          const char* title, float y) {
+  constexpr tg::Vec2 kSwitchAt{190, 0};
+  constexpr tg::Vec2 kFrame{400, 130};
+  constexpr tg::Vec2 kFace{376, 106};
+  constexpr tg::Vec2 kKnob{86, 86};
   std::vector<tg::GameObject*> parts;
   tg::Image& row = ui.Panel(name, page, Rect::Mid({0, y}, {840, 200}), kCardLight);
   tg::GameObject* r = &row.gameObject();
   ui.Label("Title", r, Rect::At(kLeft, {200, 0}, {360, 100}), title, 56.0f);
   parts.push_back(r);
-  tg::Image& off = ui.Panel("OffMark", page, Rect::Mid({90, y}, {170, 90}), kRed, false);
-  ui.Label("Text", &off.gameObject(), Rect::Fill(), "ВЫКЛ", 40.0f);
-  parts.push_back(&off.gameObject());
-  tg::Image& on = ui.Panel("OnMark", page, Rect::Mid({90, y}, {170, 90}), kGreen);
-  ui.Label("Text", &on.gameObject(), Rect::Fill(), "ВКЛ", 40.0f);
-  parts.push_back(&on.gameObject());
-  parts.push_back(&ui.ButtonWithLabel(name + "Off", page, Rect::Mid({290, y}, {200, 110}), "Выкл.", kGrey, true,
-                                      40.0f).gameObject());
-  parts.push_back(&ui.ButtonWithLabel(name + "On", page, Rect::Mid({290, y}, {200, 110}), "Вкл.", kGreen, false,
-                                      40.0f).gameObject());
+  const tg::Vec2 at{kSwitchAt.x, y + kSwitchAt.y};
+  parts.push_back(&ui.Panel("OffFrame", page, Rect::Mid(at, kFrame), kGrey).gameObject());
+  parts.push_back(&ui.Panel("OnFrame", page, Rect::Mid(at, kFrame), kGreen).gameObject());
+  // The button shown while on turns it off, and the other way round.
+  auto face = [&](const char* suffix, const char* label, tg::Vec4 colour, float knobX) {
+    tg::Button& b = ui.ButtonWithLabel(name + suffix, page, Rect::Mid(at, kFace), label, colour, true, 44.0f);
+    ui.Panel("Knob", &b.gameObject(), Rect::Mid({knobX, 0}, kKnob), kWhite, true, "circle");
+    return &b.gameObject();
+  };
+  parts.push_back(face("Off", "ВКЛ", kGreen, 130));
+  parts.push_back(face("On", "ВЫКЛ", kCardLight, -130));
   return parts;
 }
 

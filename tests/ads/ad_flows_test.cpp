@@ -182,20 +182,20 @@ TEST_F(AdFlows, TheTripleButtonTakesAGameFromNToThreeN) {
 TEST_F(AdFlows, AScriptWatchesAnAdToItsEndAndClosesIt) {
   Start(false);
   PlayAGame();
-  auto run = [&](const std::string& text, std::ostringstream& out) {
-    ScriptRunner runner(ParseScript(text), {&out, nullptr});
+  std::ostringstream out, err;
+  auto run = [&](const std::string& text) {
+    out.str("");
+    err.str("");
+    ScriptRunner runner(ParseScript(text), {&out, &err, nullptr});
     for (int i = 0; i < 60 * 60 && runner.Advance(*engine); ++i) engine->RunFrame(kDt);
     return !runner.failed();
   };
-  std::ostringstream out;
-  EXPECT_FALSE(run("ad close\n", out));
-  EXPECT_EQ(out.str(), "line 1: no ad on screen\n");
-  out.str("");
-  ASSERT_TRUE(run("until ButtonOfMultiplyBalance 5\npress ButtonOfMultiplyBalance\n", out));
-  out.str("");
-  EXPECT_FALSE(run("wait 2\npress FinishButton\n", out)) << "the ad covers the finish button";
-  out.str("");
-  ASSERT_TRUE(run("ad watch 20\nad close\ntext EarningsPerGameWithoutMultiply\n", out)) << out.str();
+  EXPECT_FALSE(run("ad close\n"));
+  EXPECT_EQ(err.str(), "line 1: no ad on screen\n");
+  ASSERT_TRUE(run("until ButtonOfMultiplyBalance 5\npress ButtonOfMultiplyBalance\n")) << err.str();
+  EXPECT_FALSE(run("wait 2\npress FinishButton\n")) << "the ad covers the finish button";
+  EXPECT_NE(err.str().find("line 2: \"FinishButton\" is covered by AdLayer/"), std::string::npos) << err.str();
+  ASSERT_TRUE(run("ad watch 20\nad close\ntext EarningsPerGameWithoutMultiply\n")) << err.str();
   EXPECT_EQ(out.str(), "closed the ad\ntext EarningsPerGameWithoutMultiply = \"90\"\n");
 }
 

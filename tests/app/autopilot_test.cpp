@@ -197,7 +197,7 @@ TEST_F(AutopilotTest, ScriptSwitchesItOnAndAStickCommandTakesOver) {
   const tg::Vec3 behind = BehindNearestBuilding(2.0f, 0.0f);
   KeepOnly({{0, behind}});
   std::ostringstream out;
-  ScriptRunner runner(ParseScript("autopilot on\nwait 12\nstick 1 0\nframes 1\nautopilot off\nframes 1\n"), {&out, nullptr});
+  ScriptRunner runner(ParseScript("autopilot on\nwait 12\nstick 1 0\nframes 1\nautopilot off\nframes 1\n"), {&out, &out, nullptr});
   std::vector<tg::Vec2> held;
   while (runner.Advance(*engine)) {
     held.push_back(Stick().input());

@@ -1,11 +1,14 @@
 // The real program, run headless as a player would start it.
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +41,13 @@ class Binary : public ::testing::Test {
     return s.str();
   }
   // Arguments are the test's own; the data directory is always the test's.
-  Outcome Start(const std::string& args) {
-    const std::string cmd = std::string("'") + TAGALONG_BINARY + "' --headless --data-dir '" + (dir_ / "data").string() + "' " +
+  Outcome Start(const std::string& args, const std::string& runner = "") { return Run(runner, "--headless " + args); }
+  // The program without --headless, under a time limit (status 124 when it ran out).
+  Outcome StartWindowed(const std::string& environment, const std::string& args) {
+    return Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + environment + " timeout 60", args);
+  }
+  Outcome Run(const std::string& runner, const std::string& args) {
+    const std::string cmd = runner + " '" + TAGALONG_BINARY + "' --data-dir '" + (dir_ / "data").string() + "' " +
                             args + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
     const int raw = std::system(cmd.c_str());
     Outcome r;
@@ -72,6 +80,29 @@ TEST_F(Binary, MalformedOptionsStopWithOneLine) {
     EXPECT_TRUE(r.out.empty()) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     EXPECT_EQ(r.err.rfind("tagalong: ", 0), 0u) << args << ": " << r.err;
+  }
+}
+
+TEST_F(Binary, HostileFilesStopWithOneShortLine) {
+  std::ofstream(dir_ / "nul.json") << std::string("{\"social_group_url\": \"x\\u0000\\u001b[2J\\nno\"}");
+  std::ofstream(dir_ / "big.json") << "{\"rewarded_ad_unit_id\": \"" << std::string(3 << 20, 'x') << "\"}";
+  const std::string d = "'" + dir_.string() + "'";
+  const struct {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"--settings " + d, "is a directory"},
+      {"--script " + d, "is a directory"},
+      {"--settings '" + (dir_ / "nul.json").string() + "'", "\"x\\x00\\x1b[2J\\nno\""},
+      {"--settings '" + (dir_ / "big.json").string() + "'", "is larger than 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Start(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << c.args << ": " << r.err;
+    EXPECT_LT(r.err.size(), 400u) << c.args;
+    EXPECT_FALSE(Has(r.err, "\x1b")) << c.args;
   }
 }
 
@@ -109,6 +140,91 @@ TEST_F(Binary, CorruptProgressIsKeptAsideAndTheGameStartsFresh) {
       EXPECT_EQ(Slurp(entry.path()), garbage);
     }
   EXPECT_EQ(kept, 1);
+}
+
+TEST_F(Binary, HeadlessRunsEndWithTheScreenAndFailuresGoToStderr) {
+  Outcome first = Start(Offline());
+  EXPECT_TRUE(Has(first.out, "--press AcceptButton --connectivity-url")) << first.out;
+
+  Outcome badPress = Start(Offline() + " --press NoSuchButton --press AcceptButton");
+  EXPECT_EQ(badPress.status, 1);
+  EXPECT_TRUE(Has(badPress.err, "cannot press: no shown, enabled button \"NoSuchButton\"")) << badPress.err;
+  EXPECT_FALSE(Has(badPress.out, "Pressed AcceptButton")) << badPress.out;
+  EXPECT_TRUE(Has(badPress.out, "What the screen shows:")) << badPress.out;
+
+  std::ofstream(dir_ / "ok.script") << "settle\nshown GDPRPanel\n";
+  Outcome script = Start(Offline() + " --script '" + (dir_ / "ok.script").string() + "'");
+  EXPECT_EQ(script.status, 0);
+  EXPECT_TRUE(Has(script.out, "shown GDPRPanel = yes\nWhat the screen shows:\n")) << script.out;
+  EXPECT_TRUE(script.err.empty()) << script.err;
+
+  std::ofstream(dir_ / "bad.script") << "settle\npress PlayButton\nshown GDPRPanel\n";
+  Outcome failed = Start(Offline() + " --script '" + (dir_ / "bad.script").string() + "'");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(Has(failed.err, "line 2: \"PlayButton\" is covered by Canvas/GDPRPanel")) << failed.err;
+  EXPECT_FALSE(Has(failed.out, "line 2")) << failed.out;
+  EXPECT_FALSE(Has(failed.out, "shown GDPRPanel")) << failed.out;
+  EXPECT_TRUE(Has(failed.out, "What the screen shows:")) << failed.out;
+}
+
+TEST_F(Binary, WithoutADisplayTheWindowedGameStopsAndSaysWhy) {
+  Outcome r = StartWindowed("", Offline());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "tagalong: no display, the window cannot be seen; try --headless")) << r.err;
+
+  // The offscreen driver chosen on purpose still runs.
+  std::ofstream(dir_ / "quit.script") << "settle\nshown GDPRPanel\nquit\n";
+  Outcome offscreen = StartWindowed("SDL_VIDEODRIVER=offscreen", Offline() + " --script '" + (dir_ / "quit.script").string() + "'");
+  EXPECT_EQ(offscreen.status, 0) << offscreen.err;
+  EXPECT_TRUE(Has(offscreen.out, "shown GDPRPanel = yes")) << offscreen.out;
+}
+
+// Permission bits do not bind root: as root, the game runs as nobody and owns its data directory.
+std::string AsOrdinaryUser(const fs::path& dataDir) {
+  if (::geteuid() != 0) return "";
+  [[maybe_unused]] const int rc = ::chown(dataDir.c_str(), 65534, 65534);
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups";
+}
+
+TEST_F(Binary, GoodProgressThatCannotBeWrittenIsKeptAndSaidSo) {
+  const fs::path data = dir_ / "data";
+  const std::string user = AsOrdinaryUser(data);
+  ASSERT_EQ(Start(Offline() + " --press AcceptButton", user).status, 0);
+  const fs::path db = data / "progress.db";
+  const std::string saved = Slurp(db);
+  ASSERT_FALSE(saved.empty());
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+
+  // A read-only data directory: consent is remembered, nothing is written.
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+  Outcome readOnly = Start(Offline(), user);
+  fs::permissions(data, fs::perms::owner_all);
+  EXPECT_EQ(readOnly.status, 0);
+  EXPECT_FALSE(Has(readOnly.out, "GDPRPanel")) << readOnly.out;
+  EXPECT_TRUE(Has(readOnly.out, "NoInternetConnectionPanel")) << readOnly.out;
+  EXPECT_TRUE(Has(readOnly.err, "progress will not be saved")) << readOnly.err;
+  EXPECT_EQ(std::count(readOnly.err.begin(), readOnly.err.end(), '\n'), 1) << readOnly.err;
+
+  // A file its owner may not even read: left where it is, the session runs from memory.
+  fs::permissions(db, fs::perms::none);
+  Outcome unreadable = Start(Offline(), user);
+  fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(unreadable.status, 0);
+  EXPECT_TRUE(Has(unreadable.err, "progress will not be saved")) << unreadable.err;
+  EXPECT_TRUE(Has(unreadable.err, "Permission denied")) << unreadable.err;
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(Slurp(db), saved);
+
+  // Once it may be written again, the progress is all there.
+  Outcome again = Start(Offline(), user);
+  EXPECT_FALSE(Has(again.out, "GDPRPanel")) << again.out;
+  EXPECT_TRUE(again.err.empty()) << again.err;
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The automation language: what it accepts, what it refuses, and how a run goes over frames.
 #include "app/script.h"
 
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "app/input_file.h"
 #include "menu/startup_fixture.h"
+#include "platform/core/quote.h"
+#include "support/temp_dir.h"
 
 namespace tagalong {
 namespace {
@@ -94,15 +98,57 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
   }
 }
 
+TEST(ScriptParse, SkipsAByteOrderMark) {
+  const auto commands = ParseScript("\xEF\xBB\xBFsettle\nquit\n");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Settle);
+}
+
+TEST(ScriptParse, QuotesHostileLinesOnOneShortLine) {
+  using namespace std::string_literals;
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"jump\x1b[2J", "unknown command \"jump\\x1b[2J\""},
+      {"cut\0here"s, "unknown command \"cut\\x00here\""},
+      {"wait \xff\xfe", "got \"\\xff\\xfe\""},
+      {std::string(500'000, 'z'), "(500000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseScript(c.line + "\n", "demo.script");
+      ADD_FAILURE() << tg::Quoted(c.line) << " was accepted";
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+      EXPECT_LT(what.size(), 300u);
+    }
+  }
+}
+
+TEST(ScriptLoad, RefusesADirectoryAndAnOversizeFile) {
+  tg::testing::TempDir dir;
+  EXPECT_THROW(LoadScript(dir.path()), ScriptError);
+  std::ofstream(dir / "big.script") << std::string(kMaxInputFileBytes + 1, '#');
+  try {
+    LoadScript(dir / "big.script");
+    ADD_FAILURE() << "an oversize script was read";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("is larger than 1 MiB"), std::string::npos) << e.what();
+  }
+}
+
 class ScriptRun : public testing::SceneFixture {
  protected:
   // Runs the script to its end, one frame between calls, like the game's loop.
   bool Run(const std::string& text, int maxFrames = 20000) {
-    ScriptRunner runner(ParseScript(text), {&out, nullptr});
+    ScriptRunner runner(ParseScript(text), {&out, &err, nullptr});
     for (int i = 0; i < maxFrames && runner.Advance(*engine); ++i) engine->RunFrame(testing::kDt);
     return !runner.failed();
   }
   std::ostringstream out;
+  std::ostringstream err;
 };
 
 TEST_F(ScriptRun, DrivesStartUpAndPrintsWhatItIsAsked) {
@@ -135,10 +181,11 @@ TEST_F(ScriptRun, WaitsRunGameTimeAndFramesExactly) {
 TEST_F(ScriptRun, AFailedStepEndsTheRunAndSaysWhy) {
   engine->scenes().Load(kCityScene);
   EXPECT_FALSE(Run("settle\npress NoSuchButton\nshown GDPRPanel\n"));
-  EXPECT_EQ(out.str(), "line 2: no shown, enabled button \"NoSuchButton\"\n");
-  out.str("");
+  EXPECT_EQ(err.str(), "line 2: no shown, enabled button \"NoSuchButton\"\n");
+  EXPECT_EQ(out.str(), "");
+  err.str("");
   EXPECT_FALSE(Run("until LosePanel 0.5\n"));
-  EXPECT_NE(out.str().find("line 1: \"LosePanel\" was not shown within"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("line 1: \"LosePanel\" was not shown within"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Settings: defaults, the settings file and the command line.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/input_file.h"
 #include "app/settings.h"
 
 namespace tagalong {
@@ -104,6 +106,76 @@ TEST_F(SettingsFile, BadInputIsRefusedWithAMessage) {
 
 TEST_F(SettingsFile, MissingFileIsRefused) {
   EXPECT_THROW(Parse({"--settings", (dir_ / "absent.json").string()}), SettingsError);
+}
+
+// What the message says, or "" when the arguments were accepted.
+std::string RefusalOf(const std::function<void()>& parse) {
+  try {
+    parse();
+  } catch (const SettingsError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST_F(SettingsFile, HostileInputGivesOneShortPrintableLine) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string content;
+    const char* messagePart;
+  } cases[] = {
+      {"newline in a value", R"j({"connectivity_url": "ftp://a\nb"})j", "\"ftp://a\\nb\""},
+      {"escape in a key", R"j({"\u001b[2Jx": "y"})j", "\"\\x1b[2Jx\""},
+      {"NUL in a value", R"j({"social_group_url": "x\u0000tail"})j", "\"x\\x00tail\""},
+      {"escape in the ad server", R"j({"ads_url": "http\u001b[2J://a"})j", "ads_url is not an http or https address: \"http\\x1b[2J://a\""},
+      {"huge bad value", "{\"privacy_policy_url\": \"" + std::string(300'000, 'v') + "\"}", "(300000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(c.content);
+    const std::string message = RefusalOf([&] { Parse({"--settings", file}); });
+    EXPECT_NE(message.find(c.messagePart), std::string::npos) << c.what << ": " << message;
+    EXPECT_LT(message.size(), 400u) << c.what;
+    for (const char ch : message) EXPECT_TRUE(ch == 0x20 || ch < 0 || (ch > 0x20 && ch != 0x7f)) << c.what << ": " << message;
+  }
+}
+
+TEST_F(SettingsFile, DirectoryOrOversizeFileIsRefusedUnread) {
+  EXPECT_NE(RefusalOf([&] { Parse({"--settings", dir_.string()}); }).find("is a directory"), std::string::npos);
+  const std::string big = Write("{\"rewarded_ad_unit_id\": \"" + std::string(kMaxInputFileBytes, 'x') + "\"}");
+  EXPECT_NE(RefusalOf([&] { Parse({"--settings", big}); }).find("is larger than 1 MiB"), std::string::npos);
+}
+
+TEST_F(SettingsFile, StringsHaveLengthLimits) {
+  const std::string longId(kMaxAdUnitIdBytes + 1, 'i');
+  const std::string longUrl = "http://127.0.0.1/" + std::string(kMaxAddressBytes, 'p');
+  // A case gives either a settings file's content or the options themselves.
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {"ad unit id in the file", "{\"interstitial_ad_unit_id\": \"" + longId + "\"}", {},
+       "interstitial_ad_unit_id is longer than 256 bytes"},
+      {"address option", "", {"--connectivity-url", longUrl}, "connectivity_url is longer than 2048 bytes"},
+      {"ad server option", "", {"--ads-url", longUrl}, "ads_url is longer than 2048 bytes"},
+      {"ad server in the file", "{\"ads_url\": \"" + longUrl + "\"}", {}, "ads_url is longer than 2048 bytes"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> args = c.file.empty() ? c.args : std::vector<std::string>{"--settings", Write(c.file)};
+    const std::string message = RefusalOf([&] { Parse(args); });
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+    EXPECT_LT(message.size(), 300u) << c.what;
+  }
+  // At the limit is still fine.
+  EXPECT_NO_THROW(Parse({"--settings", Write("{\"rewarded_ad_unit_id\": \"" + std::string(kMaxAdUnitIdBytes, 'r') + "\"}")}));
+  EXPECT_NO_THROW(Parse({"--ads-url", longUrl.substr(0, kMaxAddressBytes)}));
+}
+
+TEST_F(SettingsFile, ByteOrderMarkIsAccepted) {
+  const CommandLine cl = Parse({"--settings", Write("\xEF\xBB\xBF{\"rewarded_ad_unit_id\": \"r\"}")});
+  EXPECT_EQ(cl.settings.rewardedAdUnitId, "r");
 }
 
 

@@ -1,4 +1,6 @@
 // Menu panels, the music and vibration settings and the outside links, on the real scene.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,45 @@ TEST_F(Panels, VibrationSwitchIsStoredAndRedrawn) {
   EXPECT_EQ(Shown(c().VibrationSetting), (std::vector<bool>{true, true, false, false, true}));
   c().VibratoinSettingsButton(0);
   EXPECT_EQ(Shown(c().VibrationSetting), (std::vector<bool>{true, true, true, true, false}));
+}
+
+// The words a player reads on a switch, its title aside.
+std::vector<std::string> SwitchWords(const std::vector<tg::GameObject*>& parts) {
+  std::vector<std::string> words;
+  std::function<void(tg::GameObject&)> collect = [&](tg::GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* t = o.GetComponent<tg::Text>()) words.push_back(t->text);
+    for (size_t i = 0; i < o.transform().childCount(); ++i) collect(o.transform().GetChild(i).gameObject());
+  };
+  for (size_t i = 1; i < parts.size(); ++i) collect(*parts[i]);
+  return words;
+}
+
+TEST_F(Panels, EachSwitchReadsAsOneStateAndAPressOnItTurnsItOver) {
+  c().OpenSettingsPanel();
+  engine->RunFrames(60, testing::kDt);
+  const struct {
+    const char* name;
+    std::vector<tg::GameObject*> ButtonsScripts::*parts;
+    std::string_view key;
+  } switches[] = {
+      {"Music", &ButtonsScripts::MusicSettings, keys::Music},
+      {"Vibration", &ButtonsScripts::VibrationSetting, keys::Vibration},
+  };
+  for (const auto& sw : switches) {
+    SCOPED_TRACE(sw.name);
+    // A fresh profile: on.
+    EXPECT_EQ(SwitchWords(c().*sw.parts), std::vector<std::string>{"ВКЛ"});
+    std::string why;
+    ASSERT_TRUE(PressButton(*engine, sw.name + std::string("Off"), &why)) << why;
+    engine->RunFrames(2, testing::kDt);
+    EXPECT_EQ(SafePrefs::GetInt(sw.key, 0), 1);
+    EXPECT_EQ(SwitchWords(c().*sw.parts), std::vector<std::string>{"ВЫКЛ"});
+    ASSERT_TRUE(PressButton(*engine, sw.name + std::string("On"), &why)) << why;
+    engine->RunFrames(2, testing::kDt);
+    EXPECT_EQ(SafePrefs::GetInt(sw.key, 1), 0);
+    EXPECT_EQ(SwitchWords(c().*sw.parts), std::vector<std::string>{"ВКЛ"});
+  }
 }
 
 TEST_F(Panels, LinksOpenTheirSettings) {

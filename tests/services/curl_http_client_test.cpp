@@ -197,4 +197,33 @@ TEST(CurlHttpClient, ServerThatStopsSendingIsEventuallyANetworkError) {
   EXPECT_EQ(server.requestCount(), 1);
 }
 
+TEST(CurlHttpClient, ServerThatTricklesMissesTheOverallDeadline) {
+  // A byte every 200 ms never stalls the transfer, and the reply would take over a minute whole.
+  HttpReply reply;
+  reply.body = std::string(400, 't');
+  reply.trickle = 200ms;
+  LoopbackHttpServer server(reply);
+  CurlHttpClient::Limits limits;
+  limits.totalSeconds = 2;
+  CurlHttpClient http(limits);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = http.Get(server.url());
+  ASSERT_TRUE(PollUntilDone(http, *r));
+  EXPECT_TRUE(r->isNetworkError());
+  EXPECT_TRUE(r->body().empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(CurlHttpClient, TricklingReplyWithinTheDeadlineArrivesWhole) {
+  HttpReply reply;
+  reply.body = "slow";
+  reply.trickle = 100ms;
+  LoopbackHttpServer server(reply);
+  CurlHttpClient http;
+  auto r = http.Get(server.url());
+  ASSERT_TRUE(PollUntilDone(http, *r));
+  EXPECT_FALSE(r->isNetworkError());
+  EXPECT_EQ(r->body(), "slow");
+}
+
 }  // namespace

@@ -493,4 +493,98 @@ TEST_F(SqlitePrefsStorageTest, ReadOnlyDirectoryFallsBackToMemory) {
   EXPECT_EQ(Bytes(corrupt), "not a database at all, but it stays");
 }
 
+// Acts as an ordinary user for the scope: root ignores permission bits, so a test run as root acts
+// as nobody, and Own() hands that user the files it should own.
+class Unprivileged {
+ public:
+  Unprivileged() {
+    if (::geteuid() == 0) asNobody_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+  }
+  Unprivileged(const Unprivileged&) = delete;
+  Unprivileged& operator=(const Unprivileged&) = delete;
+  ~Unprivileged() {
+    if (!asNobody_) return;
+    [[maybe_unused]] const int rc = ::seteuid(0) + ::setegid(0);
+  }
+  // Whether permission bits now bind: not so for root that could not switch.
+  bool ok() const { return ::geteuid() != 0; }
+
+  static void Own(const fs::path& p) {
+    if (::geteuid() == 0) [[maybe_unused]] const int rc = ::chown(p.c_str(), kNobody, kNobody);
+  }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool asNobody_ = false;
+};
+
+std::vector<std::string> CorruptNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".corrupt-") != std::string::npos) names.push_back(e.path().filename());
+  return names;
+}
+
+TEST_F(SqlitePrefsStorageTest, GoodStoreThatCannotBeWrittenIsLeftUntouched) {
+  const struct {
+    const char* name;
+    fs::perms fileMode;
+    fs::perms dirMode;
+    bool readable;       // the session still sees the stored values
+    const char* reason;  // part of unsavedReason()
+  } cases[] = {
+      {"file without permissions", fs::perms::none, fs::perms::all, false, "Permission denied"},
+      {"read-only file", fs::perms::owner_read, fs::perms::all, true, "cannot open it for writing"},
+      {"read-only directory", fs::perms::owner_read | fs::perms::owner_write,
+       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_exec, true, "directory is not writable"},
+  };
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path sub = dir_ / "data";
+    fs::remove_all(sub);
+    fs::create_directories(sub);
+    const fs::path file = sub / "progress.db";
+    {
+      SqlitePrefsStorage store(file);
+      for (int i = 0; i < 300; ++i) store.SetInt("key number " + std::to_string(i), i);
+    }
+    ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+    const std::string original = Bytes(file);
+    Unprivileged::Own(sub);
+    Unprivileged::Own(file);
+    fs::permissions(file, c.fileMode);
+    fs::permissions(sub, c.dirMode);
+    {
+      const Unprivileged user;
+      if (!user.ok()) GTEST_SKIP() << "cannot act as an ordinary user here";
+      SqlitePrefsStorage store(file);
+      EXPECT_FALSE(store.persistent());
+      EXPECT_FALSE(store.movedAsideTo());
+      EXPECT_EQ(store.readOnly(), c.readable);
+      EXPECT_EQ(store.GetInt("key number 299"), c.readable ? 299 : 0);
+      EXPECT_NE(store.unsavedReason().find(c.reason), std::string::npos) << store.unsavedReason();
+      store.SetInt("key number 1", -1);
+      store.SetInt("new", 5);
+      store.Flush();
+      EXPECT_EQ(store.GetInt("new"), 5);
+    }
+    fs::permissions(sub, fs::perms::owner_all);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(CorruptNames(sub).empty());
+    EXPECT_TRUE(HasBytes(file, original));
+    SqlitePrefsStorage again(file);
+    EXPECT_TRUE(again.persistent()) << again.lastError();
+    EXPECT_EQ(again.GetInt("key number 1"), 1);
+    EXPECT_FALSE(again.HasKey("new"));
+  }
+}
+
+TEST_F(SqlitePrefsStorageTest, WritableStoreSaysNothing) {
+  SqlitePrefsStorage store(file_);
+  EXPECT_TRUE(store.persistent());
+  EXPECT_FALSE(store.readOnly());
+  EXPECT_TRUE(store.unsavedReason().empty());
+}
+
 }  // namespace

@@ -69,7 +69,11 @@ struct LoopbackHttpServer::Connection {
   std::string target;
   std::string out;
   size_t sent = 0;
+  Clock::duration trickle{0};
+  Clock::time_point nextSend = Clock::now();
   Clock::time_point lastProgress = Clock::now();
+
+  bool wantsToWrite(Clock::time_point now) const { return phase == Phase::Writing && now >= nextSend; }
 };
 
 LoopbackHttpServer::LoopbackHttpServer() : LoopbackHttpServer(HttpReply{}) {}
@@ -141,10 +145,11 @@ bool LoopbackHttpServer::WaitForRequests(int count, std::chrono::milliseconds ti
   return received_.wait_for(lock, timeout, [&] { return static_cast<int>(targets_.size()) >= count; });
 }
 
-std::string LoopbackHttpServer::ReplyText(const std::string& target) {
+std::string LoopbackHttpServer::ReplyText(const std::string& target, Clock::duration& trickle) {
   std::lock_guard lock(mutex_);
   const auto route = routes_.find(target.substr(0, target.find('?')));
   const HttpReply& reply = route == routes_.end() ? reply_ : route->second;
+  trickle = reply.trickle;
   std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
   if (reply.sendLength) text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
   for (const auto& [name, value] : reply.headers) text += name + ": " + value + "\r\n";
@@ -164,7 +169,7 @@ void LoopbackHttpServer::Serve() {
     }
     for (Connection& c : connections_) {
       if (c.phase == Connection::Phase::Held && !hold) {
-        c.out = ReplyText(c.target);
+        c.out = ReplyText(c.target, c.trickle);
         c.phase = Connection::Phase::Writing;
         c.lastProgress = Clock::now();
       }
@@ -173,8 +178,12 @@ void LoopbackHttpServer::Serve() {
     fds.clear();
     fds.push_back({wakeRead_, POLLIN, 0});
     fds.push_back({connections_.size() < kMaxConnections ? listenFd_ : -1, POLLIN, 0});
-    for (const Connection& c : connections_)
-      fds.push_back({c.fd, static_cast<short>(c.phase == Connection::Phase::Writing ? POLLOUT : POLLIN), 0});
+    const auto before = Clock::now();
+    for (const Connection& c : connections_) {
+      // A trickling reply waits for its next byte without asking to write.
+      const short events = c.phase == Connection::Phase::Writing ? (c.wantsToWrite(before) ? POLLOUT : 0) : POLLIN;
+      fds.push_back({c.fd, events, 0});
+    }
     if (::poll(fds.data(), fds.size(), kPollMillis) < 0 && errno != EINTR) return;
 
     if (fds[0].revents) {
@@ -212,10 +221,14 @@ void LoopbackHttpServer::AcceptAll() {
 bool LoopbackHttpServer::Step(Connection& c, short revents) {
   if (revents == 0) return true;
   if (c.phase == Connection::Phase::Writing) {
-    const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+    // A trickle sends the head at once, then the body byte by byte.
+    const size_t head = c.out.find("\r\n\r\n") + 4;
+    const size_t end = c.trickle == Clock::duration::zero() ? c.out.size() : c.sent < head ? head : c.sent + 1;
+    const ssize_t n = ::send(c.fd, c.out.data() + c.sent, end - c.sent, MSG_NOSIGNAL);
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     c.sent += static_cast<size_t>(n);
     c.lastProgress = Clock::now();
+    if (c.sent >= head) c.nextSend = c.lastProgress + c.trickle;
     if (c.sent < c.out.size()) return true;
     ::shutdown(c.fd, SHUT_WR);
     return false;
@@ -244,7 +257,7 @@ bool LoopbackHttpServer::Step(Connection& c, short revents) {
   if (hold) {
     c.phase = Connection::Phase::Held;
   } else {
-    c.out = ReplyText(target);
+    c.out = ReplyText(target, c.trickle);
     c.phase = Connection::Phase::Writing;
   }
   return true;

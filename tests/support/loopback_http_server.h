@@ -1,5 +1,6 @@
 #pragma once
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests: every request gets the same configurable reply.
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests: every request gets the same configurable reply, or
+// the one set for its path.
 //
 //   tg::testing::LoopbackHttpServer server(404, "missing");
 //   http.Get(server.url("/ping"));
@@ -28,6 +29,8 @@ struct HttpReply {
   std::vector<std::pair<std::string, std::string>> headers;
   // False: no Content-Length, the body ends when the connection closes.
   bool sendLength = true;
+  // Above zero: after the head, the body goes out one byte at a time, this far apart (100 ms at least).
+  std::chrono::milliseconds trickle{0};
 };
 
 class LoopbackHttpServer {
@@ -64,7 +67,8 @@ class LoopbackHttpServer {
   void Serve();
   void AcceptAll();
   bool Step(Connection& c, short revents);
-  std::string ReplyText(const std::string& target);
+  // The reply's bytes for this target, and how far apart they go out.
+  std::string ReplyText(const std::string& target, std::chrono::steady_clock::duration& trickle);
 
   int listenFd_ = -1;
   int wakeRead_ = -1;

@@ -2,9 +2,10 @@
 // HTTP GET over libcurl's multi interface, moved on by Poll from the frame loop: no thread, no waiting.
 //
 // Only http and https are fetched, redirects included (five at most). A server that cannot be
-// reached or stops sending ends the request as a network error; any HTTP response, whatever its
-// status, is not one. A body longer than the limit is cut there: the transfer ends at once, the
-// request completes with its status and the body's first maxBodyBytes, the rest is never read.
+// reached, stops sending or has not finished by the overall deadline ends the request as a network
+// error; any HTTP response, whatever its status, is not one. A body longer than the limit is cut
+// there: the transfer ends at once, the request completes with its status and the body's first
+// maxBodyBytes, the rest is never read.
 //
 // The client should outlive its requests. A request that outlives it anyway stays safe to use: it ends
 // as a network error when the client goes.
@@ -22,6 +23,8 @@ class CurlHttpClient final : public HttpClient {
     long connectTimeoutSeconds = 15;
     // A transfer slower than 1 byte/s for this long is given up.
     long stallSeconds = 30;
+    // The whole request, redirects included, from its start: a server trickling bytes gets no longer.
+    long totalSeconds = 30;
     size_t maxBodyBytes = size_t{1} << 20;
     long maxRedirects = 5;
   };

@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -22,14 +27,13 @@ constexpr const char* kCreateTable =
 constexpr const char* kSetVersion = "PRAGMA user_version = 1";
 static_assert(kSchemaVersion == 1, "kSetVersion must match kSchemaVersion");
 
-// Errors that say the file itself is unusable, as opposed to the moment (busy, locked, out of memory,
-// disk full): only these move the file aside, since a good store moved aside looks lost to the player.
+// Errors that say the file itself is damaged, as opposed to the moment or the place (busy, locked,
+// out of memory, disk full, no permission, a read-only directory): only these move the file aside,
+// since a good store moved aside looks lost to the player.
 bool MeansUnusable(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
     case SQLITE_FORMAT:
     case SQLITE_ERROR:  // at prepare: the tables are not ours
     case SQLITE_MISMATCH:
@@ -86,15 +90,35 @@ int QuickCheck(sqlite3* db, bool& ok) {
   return rc;
 }
 
-// Empty (a new database) or starting with SQLite's magic string; unreadable counts as no.
-bool HasDatabaseHeader(const std::filesystem::path& file) {
+enum class Header { Database, Other, Unreadable };
+
+// Empty (a new database) or starting with SQLite's magic string.
+Header ReadHeader(const std::filesystem::path& file) {
   static constexpr char kMagic[] = "SQLite format 3";  // with its terminating NUL: 16 bytes
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) return Header::Unreadable;
   char head[sizeof kMagic] = {};
   in.read(head, sizeof head);
-  if (in.gcount() == 0) return true;
-  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+  if (in.bad()) return Header::Unreadable;
+  if (in.gcount() == 0) return Header::Database;
+  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0 ? Header::Database : Header::Other;
+}
+
+// A file: URI for a path, with the characters a URI gives meaning to percent-encoded.
+std::string FileUri(const std::filesystem::path& file, const char* query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char ch : std::filesystem::absolute(file).string()) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (std::isalnum(b) || std::strchr("/-._~", ch)) {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 0xF];
+    }
+  }
+  return uri + "?" + query;
 }
 
 bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt*& out) {
@@ -180,28 +204,78 @@ bool SqlitePrefsStorage::WritePending() {
 void SqlitePrefsStorage::Open() {
   OpenResult result = TryOpen();
   if (result == OpenResult::Ok) return;
-  const bool keepEntries = result == OpenResult::Unavailable && db_ && sqlite3_db_readonly(db_, "main") == 1;
   Close();
-  if (!keepEntries) {
-    entries_.clear();
-    skippedRows_ = 0;
+  entries_.clear();
+  skippedRows_ = 0;
+  if (result == OpenResult::Unavailable) {
+    unsavedReason_ = WhyNotWritable();
+    LoadReadOnly();
+    return;
   }
-  if (result == OpenResult::Unavailable) return;
 
   const std::optional<MovedAside> moved = MoveAside(file_);
   if (!moved) {
     lastError_ += " (could not move the file aside; keeping preferences in memory only)";
+    unsavedReason_ = "it is damaged and cannot be moved aside";
     return;
   }
   movedAsideTo_ = moved->to;
   if (!moved->complete) {
     lastError_ += " (a journal of the old file is left beside it; keeping preferences in memory only)";
+    unsavedReason_ = "a journal of the damaged file is left beside it";
     return;
   }
   if (TryOpen() != OpenResult::Ok) {
     Close();
     entries_.clear();
     skippedRows_ = 0;
+    unsavedReason_ = WhyNotWritable();
+  }
+}
+
+std::string SqlitePrefsStorage::WhyNotWritable() const {
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(file_, ec);
+  const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : ".";
+  const std::filesystem::path& checked = exists ? file_ : dir;
+  if (::faccessat(AT_FDCWD, checked.c_str(), exists ? R_OK | W_OK : W_OK | X_OK, AT_EACCESS) != 0)
+    return (exists ? "cannot open it for writing: " : "cannot create it: ") + std::string(std::strerror(errno));
+  // The file may be writable while its directory is not: SQLite needs files beside it.
+  if (exists && ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return "its directory is not writable: " + std::string(std::strerror(errno));
+  return "cannot open it for writing (" + lastError_ + ")";
+}
+
+// Reads what an intact file holds without writing anything beside it, for a session that cannot save.
+void SqlitePrefsStorage::LoadReadOnly() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file_, ec) || ReadHeader(file_) != Header::Database) return;
+  // Read-only first; where not even the shared-memory file beside it can be made (a read-only
+  // directory), as an immutable file, which needs none.
+  for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+    const std::string uri = FileUri(file_, query);
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+      sqlite3_busy_timeout(db_, kOpenBusyMillis);
+      bool intact = false;
+      sqlite3_int64 version = 0;
+      const bool ok = QuickCheck(db_, intact) == SQLITE_ROW && intact &&
+                      QueryInt(db_, "PRAGMA user_version", version) == SQLITE_ROW && version == kSchemaVersion &&
+                      LoadRows() == OpenResult::Ok;
+      // What a missing shared-memory file that cannot be made looks like.
+      const int rc = sqlite3_errcode(db_) & 0xff;
+      const bool cannotOpen = rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY;
+      Close();
+      if (ok) {
+        readOnly_ = true;
+        return;
+      }
+      entries_.clear();
+      skippedRows_ = 0;
+      if (!cannotOpen) return;
+    } else {
+      Close();
+    }
   }
 }
 
@@ -213,14 +287,15 @@ SqlitePrefsStorage::OpenResult SqlitePrefsStorage::TryOpen() {
   if (existed && !std::filesystem::is_regular_file(status)) return Fail(OpenResult::Unusable, "not a regular file");
 
   // SQLite would "recover" a journal beside a file that is no database at all, deleting the journal.
-  if (existed && !HasDatabaseHeader(file_)) return Fail(OpenResult::Unusable, "not a database");
+  if (existed) {
+    const Header header = ReadHeader(file_);
+    if (header == Header::Unreadable) return Fail(OpenResult::Unavailable, "cannot read");
+    if (header == Header::Other) return Fail(OpenResult::Unusable, "not a database");
+  }
 
   const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    // An existing file that cannot be opened is unreadable; a missing one that cannot be created is
-    // a directory we may not write to.
-    return Fail(existed ? OpenResult::Unusable : OpenResult::Unavailable, "cannot open");
-  }
+  // Permissions or the directory: nothing says the file is damaged.
+  if (rc != SQLITE_OK) return Fail(OpenResult::Unavailable, "cannot open");
   // Until the file proves good, closing must not fold its write-ahead log into it (nor delete the log).
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // The file may come from anywhere: its triggers and views must not run functions with side effects.

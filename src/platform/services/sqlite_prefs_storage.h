@@ -6,9 +6,11 @@
 // Flush and never leaves a half-written file. A commit that fails (disk full, file locked) is rolled
 // back and retried at the next Flush, with nothing lost from memory.
 //
-// A file that is not a usable store (not a database, damaged, another schema, a directory, unreadable)
-// is renamed to "<file>.corrupt-<UTC yyyymmdd-hhmmss>[-N]", never deleted, and the store starts empty
-// in a fresh file. When no file can be used at all, the store keeps its entries in memory only.
+// A file that SQLite reports as damaged (or that is no database, holds another schema or is a
+// directory) is renamed to "<file>.corrupt-<UTC yyyymmdd-hhmmss>[-N]", never deleted, and the store
+// starts empty in a fresh file. A good file that cannot be opened for writing (its permissions, a
+// read-only directory) is left untouched: the store reads what it can from it and keeps every change
+// in memory only; unsavedReason() says why.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -42,6 +44,10 @@ class SqlitePrefsStorage final : public PrefsStorage {
   const std::filesystem::path& file() const { return file_; }
   // False when entries live in memory only (no usable file).
   bool persistent() const { return db_ != nullptr; }
+  // When not persistent: why changes will not be saved, in a few words.
+  const std::string& unsavedReason() const { return unsavedReason_; }
+  // Not persistent, but the entries were read from the file.
+  bool readOnly() const { return readOnly_; }
   // Where an unusable file found at open was moved to.
   const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAsideTo_; }
   // Keys changed in memory and not yet committed.
@@ -57,6 +63,8 @@ class SqlitePrefsStorage final : public PrefsStorage {
 
   void Open();
   OpenResult TryOpen();
+  void LoadReadOnly();
+  std::string WhyNotWritable() const;
   OpenResult CheckAndLoad();
   OpenResult CreateSchema();
   OpenResult LoadRows();
@@ -73,6 +81,8 @@ class SqlitePrefsStorage final : public PrefsStorage {
   KeySet pending_;
   size_t skippedRows_ = 0;
   std::string lastError_;
+  std::string unsavedReason_;
+  bool readOnly_ = false;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

@@ -136,6 +136,7 @@ UiHit CanvasLayout::HitTest(Vec2 canvasPoint) const {
     if (n.rect.empty() || !CatchesPointer(*n.object) || !ToLocal(n, canvasPoint, local) || !n.rect.Contains(local))
       continue;
     hit.target = &n;
+    hit.object = n.object;
     // The pointer belongs to the nearest enabled control up the tree from what it landed on.
     for (const UiNode* up = &n; up; up = up->parent < 0 ? nullptr : &nodes_[static_cast<size_t>(up->parent)]) {
       if (auto* b = up->object->GetComponent<Button>(); b && b->enabled) {
@@ -177,17 +178,23 @@ UiHit HitTestWindow(const std::vector<CanvasLayout>& canvases, Vec2 windowPixel,
   return {};
 }
 
-bool PressAt(Scene& scene, Vec2 canvasPoint) {
+UiHit HitAt(Scene& scene, Vec2 canvasPoint) {
   std::vector<GameObject*> roots = scene.roots();
   for (size_t i = roots.size(); i-- > 0;) {
     const Canvas* canvas = roots[i]->GetComponent<Canvas>();
     if (!canvas || !roots[i]->activeInHierarchy()) continue;
     const CanvasLayout layout(*roots[i], canvas->referenceSize);
-    const UiHit hit = layout.HitTest(canvasPoint);
+    UiHit hit = layout.HitTest(canvasPoint);
     if (!hit.target) continue;
-    return hit.button && hit.button->interactable && hit.button->Press();
+    hit.target = nullptr;  // it points into the layout, which goes with this scope
+    return hit;
   }
-  return false;
+  return {};
+}
+
+bool PressAt(Scene& scene, Vec2 canvasPoint) {
+  const UiHit hit = HitAt(scene, canvasPoint);
+  return hit.button && hit.button->interactable && hit.button->Press();
 }
 
 bool CanvasCenterOf(Scene& scene, const GameObject& object, Vec2& center) {

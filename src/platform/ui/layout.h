@@ -74,6 +74,7 @@ struct UiHit {
   const UiNode* target = nullptr;     // the topmost element under the point (an image, text or control)
   Button* button = nullptr;           // the button that element belongs to, interactable or not
   FixedJoystick* joystick = nullptr;  // or the joystick it belongs to
+  GameObject* object = nullptr;       // the target's object
 };
 
 // The layout of one canvas (a root object with a Canvas) for a window of the given size.
@@ -111,8 +112,12 @@ std::vector<CanvasLayout> LayoutCanvases(Scene& scene, Vec2 windowSize);
 // The hit on the topmost canvas that has one, at a window pixel; index of that canvas in `canvases`.
 UiHit HitTestWindow(const std::vector<CanvasLayout>& canvases, Vec2 windowPixel, int* canvasIndex = nullptr);
 
-// Presses whatever button a click at this canvas point (reference units, the canvas at exactly its
-// reference size) would press, right away. True if a button's operation ran. For headless runs.
+// What a click at this canvas point (reference units, the canvas at exactly its reference size) lands
+// on, on the topmost canvas that has a hit; `target` is left null (`object` says what was hit).
+UiHit HitAt(Scene& scene, Vec2 canvasPoint);
+
+// Presses whatever button a click at this canvas point would press, right away. True if a button's
+// operation ran. For headless runs.
 bool PressAt(Scene& scene, Vec2 canvasPoint);
 
 // The centre of an object's rectangle in canvas units at the canvas's reference size; false when it is
