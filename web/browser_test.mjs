@@ -76,13 +76,13 @@ async function main() {
     const shot = async (name) => decodePng(await page.screenshot({ path: path.join(out, name + '.png') }));
     const tap = (fx, fy) => page.touchscreen.tap(box.x + fx * box.width, box.y + fy * box.height);
     const check = (ok, what) => { if (!ok) throw new Error(what + (errors.length ? '\npage said: ' + errors.join('\n') : '')); };
-    // Waits until a screenshot passes test (polled), up to STEP_TIMEOUT.
-    const until = async (name, test) => {
-      const end = Date.now() + STEP_TIMEOUT;
+    // Waits until a screenshot passes test (polled), up to timeout; `what` names it on failure.
+    const until = async (name, test, what = name, timeout = STEP_TIMEOUT) => {
+      const end = Date.now() + timeout;
       for (;;) {
         const pic = await shot(name);
         if (test(pic)) return pic;
-        check(Date.now() < end, `${name}: not seen within ${STEP_TIMEOUT / 1000} s`);
+        check(Date.now() < end, `${what}: not seen within ${timeout / 1000} s`);
         await page.waitForTimeout(250);
       }
     };
@@ -121,9 +121,15 @@ async function main() {
     check(wallet.white > 20, 'the menu shows no wallet');
 
     step = 'collect game';
+    const tPlay = Date.now();
     await tap(0.5, 0.77);  // play
-    await until('3-modes', (pic) => region(pic, box, 0.2, 0.33, 0.8, 0.43).green > 3000);
+    const modesShown = (pic) => region(pic, box, 0.2, 0.33, 0.8, 0.43).green > 3000;
+    await until('3-modes', modesShown, 'the mode panel');
+    figures.collectTapAfterPlayMilliseconds = Date.now() - tPlay;
+    // At once, as a quick finger does: the panel is most likely still popping in.
     await tap(0.5, 0.385);  // collect the crowd
+    await until('3-started', (pic) => !modesShown(pic) && !menuShown(pic),
+      'the game (the mode panel gone after the collect tap)', 10000);
     await page.waitForTimeout(4000);
 
     step = 'joystick';
@@ -164,7 +170,8 @@ async function main() {
 const watchdog = setTimeout(() => { console.error(`browser test: ${step}: timed out`); process.exit(1); }, 5 * 60000);
 main().then(() => {
   clearTimeout(watchdog);
-  console.log(`browser test: passed; consent after ${figures.consentMilliseconds} ms, ${figures.fps.toFixed(1)} fps in game` +
+  console.log(`browser test: passed; consent after ${figures.consentMilliseconds} ms, ${figures.fps.toFixed(1)} fps in game, ` +
+              `collect tapped ${figures.collectTapAfterPlayMilliseconds} ms after play` +
               (figures.gameStats ? ` (the game's own: ${figures.gameStats})` : ''));
 }, (e) => {
   clearTimeout(watchdog);
