@@ -3,6 +3,7 @@
 // Usage: node web/serve.mjs [--dir build/web/site] [--port 8080] [--host 127.0.0.1]
 import http from 'node:http';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 const args = process.argv.slice(2);
@@ -42,4 +43,9 @@ const server = http.createServer((req, res) => {
 server.listen(port, host, () => {
   const a = server.address();
   console.log(`Serving ${root} at http://${a.address === '0.0.0.0' ? '127.0.0.1' : a.address}:${a.port}/`);
+  // Served on every interface: the addresses a phone on the same network can open.
+  if (a.address === '0.0.0.0')
+    for (const list of Object.values(os.networkInterfaces()))
+      for (const i of list || [])
+        if (i.family === 'IPv4' && !i.internal) console.log(`  from another device: http://${i.address}:${a.port}/`);
 });
