@@ -9,9 +9,9 @@ set(WEB_LIB "${TAGALONG_WEB_PREFIX}/lib")
 set(WEB_INCLUDE "${TAGALONG_WEB_PREFIX}/include")
 
 # libc++ 13's gaps, filled in every file (src/platform/web/libcxx_shims.h).
-add_compile_options(-include ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/libcxx_shims.h -fexceptions)
+add_compile_options(-include ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/libcxx_shims.h -fwasm-exceptions)
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/include)
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 function(web_library name)
   cmake_parse_arguments(W "" "" "LIBS;INCLUDES;OPTIONS" ${ARGN})
