@@ -56,11 +56,10 @@ mergeInto(LibraryManager.library, {
     },
     // The polygon and point of the mesh nearest to p within the box, or null.
     snap: function (c, p, extents) {
-      const R = c.R, ref = new R.UnsignedIntRef(), pt = new R.Vec3(), over = new R.BoolRef();
-      c.query.findNearestPoly(p, extents, c.crowd.getFilter(0), ref, pt, over);
-      const hit = ref.value ? { ref: ref.value, p: [pt.x, pt.y, pt.z] } : null;
-      R.destroy(ref); R.destroy(pt); R.destroy(over);
-      return hit;
+      // Asked for most agents every frame: the out values are made once per crowd, not per call.
+      const s = c.scratch;
+      c.query.findNearestPoly(p, extents, c.filter, s.ref, s.pt, s.over);
+      return s.ref.value ? { ref: s.ref.value, p: [s.pt.x, s.pt.y, s.pt.z] } : null;
     },
     // Where a walk from `from` toward `to` along the mesh ends (kept off its borders), at the height
     // of the polygon it ends in.
@@ -70,7 +69,7 @@ mergeInto(LibraryManager.library, {
       const moved = new R.Vec3(), visited = new R.UnsignedIntArray(), h = new R.FloatRef();
       visited.resize(16);
       let pos = from;
-      if (!(c.query.moveAlongSurface(start.ref, from, to, c.crowd.getFilter(0), moved, visited, 16) & 0x80000000)) {
+      if (!(c.query.moveAlongSurface(start.ref, from, to, c.filter, moved, visited, 16) & 0x80000000)) {
         pos = [moved.x, moved.y, moved.z];
         const end = visited.size > 0 ? visited.get(visited.size - 1) : start.ref;
         if (!(c.query.getPolyHeight(end, pos, h) & 0x80000000)) pos[1] = h.value;
@@ -110,7 +109,7 @@ mergeInto(LibraryManager.library, {
       if (!start) return d + slot.tail.length;
       const R = c.R, polys = new R.UnsignedIntArray();
       polys.resize(1024);
-      if (!(c.query.findPath(start.ref, ag.get_targetRef(), start.p, target, c.crowd.getFilter(0), polys, 1024) & 0x80000000) && polys.size > 0) {
+      if (!(c.query.findPath(start.ref, ag.get_targetRef(), start.p, target, c.filter, polys, 1024) & 0x80000000) && polys.size > 0) {
         const corners = new R.FloatArray(), flags = new R.UnsignedCharArray(), refs = new R.UnsignedIntArray(), count = new R.IntRef();
         corners.resize(256 * 3); flags.resize(256); refs.resize(256);
         if (!(c.query.findStraightPath(start.p, target, polys, corners, flags, refs, count, 256, 0) & 0x80000000) && count.value >= 2) {
@@ -368,7 +367,8 @@ mergeInto(LibraryManager.library, {
     const query = new R.NavMeshQuery();
     query.init(m.mesh, 4096);
     const id = TgNav.next++;
-    TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, slots: new Map() });
+    const scratch = { ref: new R.UnsignedIntRef(), pt: new R.Vec3(), over: new R.BoolRef() };
+    TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, filter: crowd.getFilter(0), scratch: scratch, slots: new Map() });
     return id;
   },
 
@@ -378,6 +378,7 @@ mergeInto(LibraryManager.library, {
     if (!c) return;
     TgNav.crowds.delete(id);
     c.query.destroy();
+    for (const k in c.scratch) c.R.destroy(c.scratch[k]);
     c.R.destroy(c.crowd);
   },
 
@@ -418,16 +419,25 @@ mergeInto(LibraryManager.library, {
   tg_crowd_step: function (id, dt, inPtr, count, outPtr) {
     const c = TgNav.crowds.get(id);
     if (!c) return;
-    const R = c.R, crowd = c.crowd, filter = crowd.getFilter(0), a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + count * 11);
+    const crowd = c.crowd, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + count * 11);
     const overridden = [];
     for (let i = 0; i < count; ++i) {
       const o = i * 11, index = a[o], what = a[o + 1], slot = c.slots.get(index);
       if (!slot) continue;
-      const ag = crowd.getEditableAgent(index), p = ag.get_params();
-      const speed = Math.max(0, a[o + 8]) || 0;
-      p.set_maxSpeed(speed);
-      p.set_maxAcceleration(Math.max(0, a[o + 9]) || 0);
-      p.set_updateFlags(slot.flags);
+      const ag = crowd.getEditableAgent(index);
+      const speed = Math.max(0, a[o + 8]) || 0, acceleration = Math.max(0, a[o + 9]) || 0;
+      const held = (what & 2) || !(speed > 0);
+      // Held or driven: no speed of its own, no obstacle avoidance, no separation. The parameters
+      // cross into the module only when they change.
+      const maxSpeed = held ? 0 : speed, flags = held ? slot.flags & ~(2 | 4) : slot.flags;
+      if (slot.maxSpeed !== maxSpeed || slot.acceleration !== acceleration || slot.appliedFlags !== flags) {
+        const p = ag.get_params();
+        p.set_maxSpeed(maxSpeed);
+        p.set_maxAcceleration(acceleration);
+        p.set_updateFlags(flags);
+        crowd.updateAgentParameters(index, p);
+        slot.maxSpeed = maxSpeed; slot.acceleration = acceleration; slot.appliedFlags = flags;
+      }
       if (what & 1) {
         const dest = [a[o + 2], a[o + 3], a[o + 4]];
         const hit = TgNav.snap(c, dest, [0.5, a[o + 10], 0.5]) || TgNav.snap(c, dest, [3, 3, 3]);
@@ -436,14 +446,11 @@ mergeInto(LibraryManager.library, {
         if (hit) crowd.requestMoveTarget(index, hit.ref, hit.p);
         else crowd.resetMoveTarget(index);
       }
-      if ((what & 2) || !(speed > 0)) {
+      if (held) {
         const v = speed > 0 ? [a[o + 5], a[o + 6], a[o + 7]] : [0, 0, 0];
-        p.set_maxSpeed(0);
-        p.set_updateFlags(slot.flags & ~(2 | 4));  // no obstacle avoidance, no separation
         for (let k = 0; k < 3; ++k) ag.set_vel(k, 0);
         overridden.push({ index: index, v: v, start: [ag.get_npos(0), ag.get_npos(1), ag.get_npos(2)] });
       }
-      crowd.updateAgentParameters(index, p);
     }
     if (dt > 0) crowd.update(dt, null);
     const overrideAt = new Map();
