@@ -157,7 +157,10 @@ async function main() {
     await page.waitForTimeout(1000);  // at least a frame's storage copy has ended
     await open();
     lastWallet = null;
-    const again = await until('5-reloaded', menuSettled);
+    const again = await until('5-reloaded', (pic) => {
+      check(!consentShown(pic), 'consent is asked again after the reload: the progress was lost');
+      return menuSettled(pic);
+    }, 'the menu after the reload');
     const walletAgain = region(again, box, 0.35, 0.05, 0.70, 0.13);
     const same = wallet.key.filter((v, i) => v === walletAgain.key[i]).length / wallet.key.length;
     check(same > 0.98, `the wallet differs after the reload (${(100 * same).toFixed(1)}% of its pixels alike)`);
