@@ -7,7 +7,11 @@
 
 namespace tg {
 
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kGlslVersion = "#version 300 es\n";  // WebGL 2
+#else
 inline constexpr const char* kGlslVersion = "#version 330 core\n";
+#endif
 
 // Compiles and links; throws std::runtime_error carrying the driver's log when either step fails.
 GLuint BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource);

@@ -81,7 +81,7 @@ void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& c
     };
   };
   tg::Clip shop = PopIn("OpenShop", c.ShopPanel);
-  shop.tracks.push_back([looks, bonuses](float) {
+  AtStart(shop, [looks, bonuses] {
     looks->SetActive(true);
     bonuses->SetActive(false);
   });

@@ -22,16 +22,20 @@ float PopScale(float t, float length) {
 
 tg::Clip PopIn(std::string name, tg::GameObject* panel, float length) {
   tg::Clip clip{std::move(name), length, false, {}, {}};
-  clip.tracks.push_back([panel, length](float t) {
-    panel->SetActive(true);
-    SetScale(panel, PopScale(t, length));
-  });
+  // Shown once, at the start, not on every sample: a press that hides the panel while it is still
+  // popping in (a quick finger, or a slow phone's long frames) keeps it hidden.
+  AtStart(clip, [panel] { panel->SetActive(true); });
+  clip.tracks.push_back([panel, length](float t) { SetScale(panel, PopScale(t, length)); });
   return clip;
+}
+
+void AtStart(tg::Clip& clip, std::function<void()> call) {
+  clip.events.push_back({0.0f, tg::Operation{clip.name + " start", std::move(call)}});
 }
 
 tg::Clip SwitchTab(std::string name, tg::GameObject* show, std::vector<tg::GameObject*> hide) {
   tg::Clip clip = PopIn(std::move(name), show, 0.2f);
-  clip.tracks.push_back([hide = std::move(hide)](float) {
+  AtStart(clip, [hide = std::move(hide)] {
     for (tg::GameObject* o : hide) o->SetActive(false);
   });
   return clip;

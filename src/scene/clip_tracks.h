@@ -1,5 +1,6 @@
 #pragma once
 // Ready-made clips for the canvas: panels that pop in, pulses, flashes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,10 @@
 
 namespace tagalong {
 
-// Shows the panel and lets it grow from 85 % to full size.
+// Shows the panel when the clip starts and lets it grow from 85 % to full size.
 tg::Clip PopIn(std::string name, tg::GameObject* panel, float length = 0.25f);
+// Calls `call` once, on the clip's first frame.
+void AtStart(tg::Clip& clip, std::function<void()> call);
 // Shows `show` and hides `hide` at once (tabs), popping `show` in.
 tg::Clip SwitchTab(std::string name, tg::GameObject* show, std::vector<tg::GameObject*> hide);
 // Breathes the targets' scale by `amount` around 1, for ever.

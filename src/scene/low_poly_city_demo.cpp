@@ -6,6 +6,7 @@
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
 #include "platform/core/engine.h"
+#include "platform/core/threads.h"
 #include "platform/render/render.h"
 #include "platform/ui/joystick.h"
 #include "scene/bindings.h"
@@ -138,7 +139,7 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   const tg::AudioBackend* audio = scene.engine().services().audio;
   const bool heard = audio && audio->readsSamples();
   std::future<void> sounds =
-      std::async(std::launch::async | std::launch::deferred, [heard] { PrepareSounds(heard); });
+      std::async(tg::kBesideLaunch, [heard] { PrepareSounds(heard); });
   if (auto* nav = scene.engine().module<tg::NavWorld>()) nav->SetMesh(CityNavMesh());
   sounds.get();
   const CityObjects city = BuildCity(scene);

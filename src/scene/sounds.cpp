@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/threads.h"
+
 namespace tagalong {
 namespace {
 
@@ -735,6 +737,7 @@ const SoundSet& Sounds() {
 class CoverMaker {
  public:
   explicit CoverMaker(const std::vector<tg::AudioClipRef>& covers) {
+    if (!tg::kThreads) return;  // each cover is made when it is first played
     try {
       thread_ = std::thread([this, covers] {
         for (const tg::AudioClipRef& c : covers) {

@@ -109,6 +109,35 @@ TEST_F(Panels, ClosingAPanelHidesItAndRedrawsTheShopScreen) {
   }
 }
 
+// A finger is quicker than a pop-in, and a slow phone's frames are long: what a press hides or
+// switches while a panel is still growing stays as the press left it.
+TEST_F(Panels, APressDuringThePopInIsNotUndoneByIt) {
+  tg::GameObject* looks = engine->scene()->Find("Canvas/ShopPanel/LooksTab");
+  tg::GameObject* bonuses = engine->scene()->Find("Canvas/ShopPanel/BonusesTab");
+  const struct {
+    const char* what;
+    void (ButtonsScripts::*open)();
+    void (ButtonsScripts::*press)();
+    std::vector<tg::GameObject*> shown, hidden;
+  } cases[] = {
+      {"mode panel closed", &ButtonsScripts::OpenModePanel, &ButtonsScripts::CloseModePanel, {}, {c().ModePanel}},
+      {"shop closed", &ButtonsScripts::OpenShop, &ButtonsScripts::CloseShop, {}, {c().ShopPanel}},
+      {"bonuses tab chosen", &ButtonsScripts::OpenShop, &ButtonsScripts::OpenBonuses, {c().ShopPanel, bonuses},
+       {looks}},
+      {"collect mode chosen", &ButtonsScripts::OpenModePanel, &ButtonsScripts::FirstMode, {c().GamePanel},
+       {c().ModePanel, c().MenuPanel}},
+  };
+  for (const auto& k : cases) {
+    (c().*k.open)();
+    engine->RunFrame(testing::kDt);
+    (c().*k.press)();
+    engine->RunFrames(60, testing::kDt);
+    for (tg::GameObject* o : k.shown) EXPECT_TRUE(o->activeSelf()) << k.what << ": " << o->name();
+    for (tg::GameObject* o : k.hidden) EXPECT_FALSE(o->activeSelf()) << k.what << ": " << o->name();
+    c().CloseShop();
+  }
+}
+
 TEST_F(Panels, VibrationSwitchIsStoredAndRedrawn) {
   c().VibratoinSettingsButton(1);
   EXPECT_EQ(SafePrefs::GetInt(keys::Vibration, -1), 1);

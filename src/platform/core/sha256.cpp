@@ -1,6 +1,10 @@
 #include "platform/core/sha256.h"
 
+#ifdef __EMSCRIPTEN__
+#include <mbedtls/sha256.h>
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <bit>
 
@@ -75,18 +79,28 @@ class PortableSha256 {
   uint64_t bits_ = 0;
 };
 
+#ifndef __EMSCRIPTEN__
 bool Update(EVP_MD_CTX* ctx, std::string_view part) {
   return part.empty() || EVP_DigestUpdate(ctx, part.data(), part.size()) == 1;
 }
 
+#endif
+
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 Sha256::Sha256() noexcept : md_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), ctx_(EVP_MD_CTX_new()) {}
 
 Sha256::~Sha256() {
   EVP_MD_CTX_free(ctx_);
   EVP_MD_free(md_);
 }
+
+#else
+// The browser build has no libcrypto: mbed TLS's digest, which needs no state kept between calls.
+Sha256::Sha256() noexcept = default;
+Sha256::~Sha256() = default;
+#endif
 
 Sha256& Sha256::ThreadDefault() noexcept {
   thread_local Sha256 instance;
@@ -99,12 +113,26 @@ Sha256::Hash Sha256::Digest(std::string_view a, std::string_view b) noexcept {
   return Portable(a, b);
 }
 
+#ifndef __EMSCRIPTEN__
 bool Sha256::DigestWithLibcrypto(std::string_view a, std::string_view b, Hash& out) noexcept {
   if (md_ == nullptr || ctx_ == nullptr) return false;
   unsigned int length = 0;
   return EVP_DigestInit_ex(ctx_, md_, nullptr) == 1 && Update(ctx_, a) && Update(ctx_, b) &&
          EVP_DigestFinal_ex(ctx_, out.data(), &length) == 1 && length == out.size();
 }
+
+#else
+bool Sha256::DigestWithLibcrypto(std::string_view a, std::string_view b, Hash& out) noexcept {
+  mbedtls_sha256_context ctx;
+  mbedtls_sha256_init(&ctx);
+  const bool ok = mbedtls_sha256_starts_ret(&ctx, 0) == 0 &&
+                  mbedtls_sha256_update_ret(&ctx, reinterpret_cast<const unsigned char*>(a.data()), a.size()) == 0 &&
+                  mbedtls_sha256_update_ret(&ctx, reinterpret_cast<const unsigned char*>(b.data()), b.size()) == 0 &&
+                  mbedtls_sha256_finish_ret(&ctx, out.data()) == 0;
+  mbedtls_sha256_free(&ctx);
+  return ok;
+}
+#endif
 
 Sha256::Hash Sha256::Portable(std::string_view a, std::string_view b) noexcept {
   PortableSha256 sha;

@@ -7,20 +7,15 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include "platform/nav/nav_build_plan.h"
+
 namespace tg {
 namespace {
 
 static_assert(sizeof(Vec3) == 3 * sizeof(float), "Recast reads vertices as packed floats");
-
-// Refs are 32 bits: tile and polygon bits share 22 of them, the salt keeps at least 10.
-constexpr int kRefIndexBits = 22;
-constexpr int kMinPolyBits = 10;
-// Unit normals whose up component is below this count as walls, for the obstacle footprint.
-constexpr float kMinFootprintUp = 1e-3f;
-// Recast puts a flat surface on the next cell boundary above it, a whole cell up when it lies on one.
-// Starting the voxel grid just under a cell below the lowest geometry puts the lowest ground (the
-// city's streets) on the mesh a hair above its true height; any other level is at most a cell high.
-constexpr float kFloorDrop = 0.99f;
+// The shared plan speaks Recast's and Detour's numbers without their headers.
+static_assert(kNavWalkableArea == RC_WALKABLE_AREA && kNavNullArea == RC_NULL_AREA);
+static_assert(kNavMaxVertsPerPoly == DT_VERTS_PER_POLYGON && kNavSpanMaxHeight == RC_SPAN_MAX_HEIGHT);
 
 template <class T, void (*Free)(T*)>
 struct RecastFree {
@@ -48,86 +43,30 @@ class BuildContext : public rcContext {
   std::string error_;
 };
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// The usable triangles of the geometry, with their Recast areas and plan bounds.
-struct Triangles {
-  std::vector<int> indices;
-  std::vector<unsigned char> areas;
-  std::vector<bool> obstacle;  // cuts the ground beneath it away
-  std::vector<Vec2> planMin, planMax;
-  Vec3 boundsMin{INFINITY}, boundsMax{-INFINITY};
-  bool anyGround = false;
-
-  size_t count() const { return areas.size(); }
-};
-
-// Drops triangles with bad indices, non-finite corners or no area; slope decides what ground is walkable.
-Triangles CleanTriangles(const NavGeometry& g, const NavMeshSettings& s) {
-  Triangles t;
-  const float minUp = std::cos(glm::radians(s.agentMaxSlope));
-  const size_t n = std::min(g.triangleCount(), g.surfaces.size());
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t* idx = &g.indices[i * 3];
-    if (idx[0] >= g.vertices.size() || idx[1] >= g.vertices.size() || idx[2] >= g.vertices.size()) continue;
-    const Vec3 &a = g.vertices[idx[0]], &b = g.vertices[idx[1]], &c = g.vertices[idx[2]];
-    if (!Finite(a) || !Finite(b) || !Finite(c)) continue;
-    const Vec3 normal = glm::cross(b - a, c - a);
-    const float length = glm::length(normal);
-    if (!(length > 1e-6f)) continue;
-    const float up = std::abs(normal.y) / length;
-    const bool ground = g.surfaces[i] == NavSurface::Ground;
-    for (int k = 0; k < 3; ++k) t.indices.push_back(static_cast<int>(idx[k]));
-    t.areas.push_back(ground && up >= minUp ? RC_WALKABLE_AREA : RC_NULL_AREA);
-    t.obstacle.push_back(!ground && up > kMinFootprintUp);
-    t.planMin.push_back(Vec2(std::min({a.x, b.x, c.x}), std::min({a.z, b.z, c.z})));
-    t.planMax.push_back(Vec2(std::max({a.x, b.x, c.x}), std::max({a.z, b.z, c.z})));
-    t.boundsMin = glm::min(t.boundsMin, glm::min(a, glm::min(b, c)));
-    t.boundsMax = glm::max(t.boundsMax, glm::max(a, glm::max(b, c)));
-    t.anyGround = t.anyGround || t.areas.back() == RC_WALKABLE_AREA;
-  }
-  return t;
-}
-
-std::string CheckSettings(const NavMeshSettings& s) {
-  const float values[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
-                          s.agentMaxSlope, s.minRegionArea, s.mergeRegionArea, s.edgeMaxLength,
-                          s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError};
-  for (float v : values)
-    if (!std::isfinite(v) || v < 0.0f) return "settings: negative or non-finite value";
-  if (s.cellSize <= 0.0f || s.cellHeight <= 0.0f || s.agentHeight <= 0.0f)
-    return "settings: cell size, cell height and agent height must be positive";
-  if (s.agentMaxSlope >= 90.0f) return "settings: slope must be below 90 degrees";
-  if (s.vertsPerPoly < 3 || s.vertsPerPoly > DT_VERTS_PER_POLYGON) return "settings: 3 to 6 corners per polygon";
-  if (s.tileSize < 16 || s.tileSize > 1024) return "settings: tile size must be 16 to 1024 cells";
-  return {};
-}
-
-rcConfig MakeConfig(const NavMeshSettings& s) {
+rcConfig MakeConfig(const NavCells& n) {
   rcConfig c{};
-  c.cs = s.cellSize;
-  c.ch = s.cellHeight;
-  c.walkableSlopeAngle = s.agentMaxSlope;
-  c.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / c.ch));
-  c.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / c.ch));
-  c.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / c.cs));
-  c.maxEdgeLen = static_cast<int>(s.edgeMaxLength / c.cs);
-  c.maxSimplificationError = s.edgeMaxError / c.cs;  // Recast measures it in cells
-  c.minRegionArea = static_cast<int>(s.minRegionArea / (c.cs * c.cs));
-  c.mergeRegionArea = static_cast<int>(s.mergeRegionArea / (c.cs * c.cs));
-  c.maxVertsPerPoly = s.vertsPerPoly;
-  c.tileSize = s.tileSize;
-  c.borderSize = c.walkableRadius + 3;  // enough for erosion and contour tracing to match across tiles
+  c.cs = n.cs;
+  c.ch = n.ch;
+  c.walkableHeight = n.walkableHeight;
+  c.walkableClimb = n.walkableClimb;
+  c.walkableRadius = n.walkableRadius;
+  c.maxEdgeLen = n.maxEdgeLen;
+  c.maxSimplificationError = n.maxSimplificationError;
+  c.minRegionArea = n.minRegionArea;
+  c.mergeRegionArea = n.mergeRegionArea;
+  c.maxVertsPerPoly = n.maxVertsPerPoly;
+  c.tileSize = n.tileSize;
+  c.borderSize = n.borderSize;
   c.width = c.height = c.tileSize + 2 * c.borderSize;
-  c.detailSampleDist = s.detailSampleDistance < c.cs ? 0.0f : s.detailSampleDistance;
-  c.detailSampleMaxError = s.detailSampleMaxError;
+  c.detailSampleDist = n.detailSampleDist;
+  c.detailSampleMaxError = n.detailSampleMaxError;
   return c;
 }
 
 // Everything one tile needs from the whole build.
 struct TileJob {
   const NavGeometry& geometry;
-  const Triangles& triangles;
+  const NavTriangles& triangles;
   const NavMeshSettings& settings;
   rcConfig config;
   int maxPolys;
@@ -139,11 +78,9 @@ void SelectTriangles(const TileJob& job, const rcConfig& c, std::vector<int>& tr
   tris.clear();
   areas.clear();
   obstacles.clear();
-  const Triangles& t = job.triangles;
+  const NavTriangles& t = job.triangles;
   for (size_t i = 0; i < t.count(); ++i) {
-    if (t.planMax[i].x < c.bmin[0] || t.planMin[i].x > c.bmax[0] || t.planMax[i].y < c.bmin[2] ||
-        t.planMin[i].y > c.bmax[2])
-      continue;
+    if (!t.Touches(i, c.bmin[0], c.bmin[2], c.bmax[0], c.bmax[2])) continue;
     tris.insert(tris.end(), &t.indices[i * 3], &t.indices[i * 3] + 3);
     areas.push_back(t.areas[i]);
     if (t.obstacle[i]) obstacles.push_back(i);
@@ -153,7 +90,7 @@ void SelectTriangles(const TileJob& job, const rcConfig& c, std::vector<int>& tr
 // Nothing walks beneath an obstacle: ground under a roof would otherwise stay walkable inside the walls.
 void CutObstacleFootprints(rcContext& ctx, const TileJob& job, const std::vector<size_t>& obstacles,
                            rcCompactHeightfield& chf) {
-  const Triangles& t = job.triangles;
+  const NavTriangles& t = job.triangles;
   for (size_t i : obstacles) {
     float verts[9];
     float top = -INFINITY;
@@ -253,7 +190,7 @@ TileResult BuildTile(const TileJob& job, int tx, int tz) {
   const float tileWidth = static_cast<float>(c.tileSize) * c.cs;
   const float border = static_cast<float>(c.borderSize) * c.cs;
   c.bmin[0] = job.triangles.boundsMin.x + static_cast<float>(tx) * tileWidth - border;
-  c.bmin[1] = job.triangles.boundsMin.y - kFloorDrop * c.ch;
+  c.bmin[1] = job.triangles.boundsMin.y - kNavFloorDrop * c.ch;
   c.bmin[2] = job.triangles.boundsMin.z + static_cast<float>(tz) * tileWidth - border;
   c.bmax[0] = c.bmin[0] + tileWidth + 2 * border;
   c.bmax[1] = job.triangles.boundsMax.y;
@@ -276,50 +213,22 @@ TileResult BuildTile(const TileJob& job, int tx, int tz) {
   return out;
 }
 
-int CeilLog2(unsigned n) {
-  int bits = 0;
-  while ((1u << bits) < n) ++bits;
-  return bits;
-}
-
 }  // namespace
 
 DetourBuild BuildDetourMesh(const NavGeometry& geometry, const NavMeshSettings& settings) {
   DetourBuild build;
-  if (build.error = CheckSettings(settings); !build.error.empty()) return build;
-  if (geometry.empty()) {
-    build.error = "no geometry";
+  const NavBuildPlan plan = PlanNavBuild(geometry, settings);
+  if (!plan.error.empty()) {
+    build.error = plan.error;
     return build;
   }
-  const Triangles triangles = CleanTriangles(geometry, settings);
-  if (!triangles.anyGround) {
-    build.error = "no walkable ground triangle";
-    return build;
-  }
-
-  const rcConfig config = MakeConfig(settings);
-  // In doubles: a stray far-away vertex must give an error, not an overflowing tile count.
-  const double tileWidth = static_cast<double>(config.tileSize) * config.cs;
-  const Vec3 extent = triangles.boundsMax - triangles.boundsMin;
-  const double tilesX = std::max(1.0, std::ceil(static_cast<double>(extent.x) / tileWidth));
-  const double tilesZ = std::max(1.0, std::ceil(static_cast<double>(extent.z) / tileWidth));
-  const double maxTiles = std::ldexp(1.0, kRefIndexBits - kMinPolyBits);
-  if (!(tilesX * tilesZ <= maxTiles)) {
-    build.error = "area too large for the cell and tile size";
-    return build;
-  }
-  if (!(extent.y / config.ch < RC_SPAN_MAX_HEIGHT)) {
-    build.error = "geometry too tall for the cell height";
-    return build;
-  }
-  const int tileBits = CeilLog2(static_cast<unsigned>(tilesX * tilesZ));
-  const int polyBits = kRefIndexBits - tileBits;
-
+  const NavTriangles& triangles = plan.triangles;
+  const rcConfig config = MakeConfig(plan.cells);
   dtNavMeshParams params{};
   rcVcopy(params.orig, &triangles.boundsMin.x);
   params.tileWidth = params.tileHeight = static_cast<float>(config.tileSize) * config.cs;
-  params.maxTiles = 1 << tileBits;
-  params.maxPolys = 1 << polyBits;
+  params.maxTiles = plan.maxTiles;
+  params.maxPolys = plan.maxPolysPerTile;
   DetourMeshPtr mesh(dtAllocNavMesh());
   if (!mesh || dtStatusFailed(mesh->init(&params))) {
     build.error = "detour: mesh could not be made";
@@ -327,8 +236,8 @@ DetourBuild BuildDetourMesh(const NavGeometry& geometry, const NavMeshSettings& 
   }
 
   const TileJob job{geometry, triangles, settings, config, params.maxPolys};
-  for (int tz = 0; tz < static_cast<int>(tilesZ); ++tz) {
-    for (int tx = 0; tx < static_cast<int>(tilesX); ++tx) {
+  for (int tz = 0; tz < plan.tilesZ; ++tz) {
+    for (int tx = 0; tx < plan.tilesX; ++tx) {
       TileResult tile = BuildTile(job, tx, tz);
       if (!tile.error.empty()) {
         build.error = std::move(tile.error);
