@@ -11,16 +11,15 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_crowd_settings.h"
 #include "platform/nav/nav_mesh_internal.h"
 #include "platform/nav/nav_world.h"
 
 namespace tg {
 namespace {
 
-// Radius the crowd's neighbour grid and placement searches are sized for; larger agents still work.
-constexpr float kMaxAgentRadius = 0.5f;
-// The proximity grid names agents with 16-bit ids, four grid items per agent.
-constexpr int kMaxCapacity = 16000;
+using namespace crowd_settings;
+
 // Search nodes for a new way: enough to cross the city.
 constexpr int kSearchNodes = 4096;
 // One less than the corridor Detour gives every agent (256 polygons): a longer way is walked in
@@ -33,32 +32,24 @@ constexpr int kMaxTailCorners = 256;
 constexpr float kRetargetDrift = 4.0f;
 // Beyond this drift of the destination the cached rest of the way is searched again.
 constexpr float kTailRefresh = 1.0f;
-// Settling at a destination, a crowd agent creeps ever slower and never quite stops.
-constexpr float kStillSpeed = 0.01f;
 
-// Keeps followers apart by about a body width more than their radii; higher makes them jostle
-// in narrow streets.
-constexpr float kSeparationWeight = 4.0f;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 // Steering without the look at others: an agent held or driven by a set velocity.
 constexpr unsigned char kHeldFlags = kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
 
-// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality. On the
-// city's crowd one refinement less saves a fifth of the step but lets trailing agents lag; the
-// finer levels cost half as much again for little closer trailing.
 dtObstacleAvoidanceParams AvoidanceParams() {
   dtObstacleAvoidanceParams p{};
-  p.velBias = 0.5f;
-  p.weightDesVel = 2.0f;
-  p.weightCurVel = 0.75f;
-  p.weightSide = 0.75f;
-  p.weightToi = 2.5f;
-  p.horizTime = 2.5f;
-  p.gridSize = 33;
-  p.adaptiveDivs = 5;
-  p.adaptiveRings = 2;
-  p.adaptiveDepth = 2;
+  p.velBias = kAvoidance.velBias;
+  p.weightDesVel = kAvoidance.weightDesVel;
+  p.weightCurVel = kAvoidance.weightCurVel;
+  p.weightSide = kAvoidance.weightSide;
+  p.weightToi = kAvoidance.weightToi;
+  p.horizTime = kAvoidance.horizTime;
+  p.gridSize = kAvoidance.gridSize;
+  p.adaptiveDivs = kAvoidance.adaptiveDivs;
+  p.adaptiveRings = kAvoidance.adaptiveRings;
+  p.adaptiveDepth = kAvoidance.adaptiveDepth;
   return p;
 }
 
@@ -67,17 +58,7 @@ struct CrowdDeleter {
 };
 using CrowdPtr = std::unique_ptr<dtCrowd, CrowdDeleter>;
 
-float NonNegative(float v) { return v > 0.0f ? v : 0.0f; }  // NaN too
-float Positive(float v, float fallback) { return v > 0.0f && std::isfinite(v) ? v : fallback; }
-
 float Distance(const float* a, const float* b) { return std::sqrt(dtVdistSqr(a, b)); }
-
-float WrapAngle(float a) {
-  constexpr float kPi = 3.14159265f;
-  while (a > kPi) a -= 2.0f * kPi;
-  while (a < -kPi) a += 2.0f * kPi;
-  return a;
-}
 
 // The rest of a way beyond the crowd's corners, kept between steps: it only changes when the
 // agent passes a corner or its destination moves.
@@ -132,11 +113,7 @@ struct NavCrowd::Impl {
 void NavCrowd::Impl::DropAll() {
   for (Slot& s : slots) {
     if (!s.agent) continue;
-    NavMeshAgent& a = *s.agent;
-    a.crowd_ = nullptr;
-    a.crowdIndex_ = -1;
-    a.velocity_ = Vec3(0.0f);
-    if (a.hasDestination_) a.destinationChanged_ = true;
+    Dropped(*s.agent);
     s = Slot{};
   }
   count = 0;
@@ -166,13 +143,12 @@ void NavCrowd::Impl::SyncMesh() {
 
 dtCrowdAgentParams NavCrowd::Impl::Params(const NavMeshAgent& a) const {
   dtCrowdAgentParams p{};
-  p.radius = Positive(a.radius, 0.4f);
-  p.height = Positive(a.height, 1.8f);
+  p.radius = Positive(a.radius, kDefaultRadius);
+  p.height = Positive(a.height, kDefaultHeight);
   p.maxAcceleration = NonNegative(a.acceleration);
   p.maxSpeed = NonNegative(a.speed);
-  // Neighbours and walls within a dozen radii are looked at (about 5 m for a pedestrian).
-  p.collisionQueryRange = p.radius * 5.0f;
-  p.pathOptimizationRange = p.radius * 30.0f;
+  p.collisionQueryRange = p.radius * kQueryRangeRadii;
+  p.pathOptimizationRange = p.radius * kPathOptimizationRadii;
   p.separationWeight = kSeparationWeight;
   p.updateFlags = kUpdateFlags;
   p.obstacleAvoidanceType = 0;
@@ -190,9 +166,7 @@ bool NavCrowd::Impl::Join(NavMeshAgent& a) {
   slots[static_cast<size_t>(index)] = Slot{};
   slots[static_cast<size_t>(index)].agent = &a;
   ++count;
-  a.crowd_ = &owner;
-  a.crowdIndex_ = index;
-  if (a.hasDestination_) a.destinationChanged_ = true;
+  Joined(a, owner, index);
   return true;
 }
 
@@ -203,12 +177,7 @@ void NavCrowd::Impl::Leave(NavMeshAgent& a) {
     slots[static_cast<size_t>(index)] = Slot{};
     --count;
   }
-  a.crowd_ = nullptr;
-  a.crowdIndex_ = -1;
-  a.velocity_ = Vec3(0.0f);
-  a.remainingDistance_ =
-      a.hasDestination_ ? glm::distance(a.transform().position(), a.destination_) : 0.0f;
-  if (a.hasDestination_) a.destinationChanged_ = true;
+  NavCrowd::Left(a);
 }
 
 void NavCrowd::Impl::Search(Slot& slot, dtCrowdAgent& ag, int index, dtPolyRef ref, const float* target) {
@@ -361,23 +330,12 @@ void NavCrowd::Impl::Finish(Slot& slot, dtCrowdAgent& ag, float dt) {
     }
     slot.overridden = false;
   } else {
-    const Vec3 v = FromDetour(ag.vel);
-    a.velocity_ = glm::dot(v, v) < kStillSpeed * kStillSpeed ? Vec3(0.0f) : v;
+    a.velocity_ = Reported(FromDetour(ag.vel));
   }
   a.remainingDistance_ = Remaining(slot, ag, a);
   if (!moved || ag.state == DT_CROWDAGENT_STATE_INVALID) return;
 
-  Transform& t = a.transform();
-  t.SetPosition(FromDetour(ag.npos));
-  const Vec2 flat(a.velocity_.x, a.velocity_.z);
-  if (a.updateRotation && glm::dot(flat, flat) > 1e-6f && a.angularSpeed > 0.0f) {
-    const Vec3 forward = t.forward();
-    const float have = std::atan2(forward.x, forward.z);
-    const float want = std::atan2(flat.x, flat.y);
-    const float maxTurn = glm::radians(a.angularSpeed) * dt;
-    const float turn = std::clamp(WrapAngle(want - have), -maxTurn, maxTurn);
-    t.SetRotation(glm::angleAxis(have + turn, Vec3(0.0f, 1.0f, 0.0f)));
-  }
+  Moved(a, FromDetour(ag.npos), dt);
 }
 
 NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(*this, engine, capacity)) {

@@ -13,6 +13,8 @@
 // Agents beyond the capacity do not join; they try again each phase and get in once room frees.
 #include <memory>
 
+#include "platform/core/math.h"
+
 namespace tg {
 
 class Engine;
@@ -47,6 +49,17 @@ class NavCrowd {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+
+  // What either backend does to an agent as it joins, leaves or moves (nav_crowd_agent.cpp).
+  static void Joined(NavMeshAgent& agent, NavCrowd& crowd, int index);
+  // Out of the crowd; a destination it had is taken up again when it rejoins.
+  static void Dropped(NavMeshAgent& agent);
+  // Dropped, and until it rejoins its remaining distance is the straight line.
+  static void Left(NavMeshAgent& agent);
+  // The velocity it reports: still while it only settles at its destination.
+  static Vec3 Reported(const Vec3& velocity);
+  // Its object to the crowd's position, turned toward its velocity as its angular speed allows.
+  static void Moved(NavMeshAgent& agent, const Vec3& position, float dt);
 };
 
 }  // namespace tg

@@ -11,31 +11,23 @@
 #include "platform/core/scene.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_crowd.h"
+#include "platform/nav/nav_crowd_settings.h"
 #include "platform/nav/nav_world.h"
 #include "platform/web/nav_web_internal.h"
 
 namespace tg {
 namespace {
 
-constexpr float kMaxAgentRadius = 0.5f;
-constexpr int kMaxCapacity = 16000;
-constexpr float kStillSpeed = 0.01f;
-constexpr float kSeparationWeight = 4.0f;
+using namespace crowd_settings;
+
 // DT_CROWD_ANTICIPATE_TURNS | OBSTACLE_AVOIDANCE | SEPARATION | OPTIMIZE_VIS | OPTIMIZE_TOPO
 constexpr float kUpdateFlags = 1 + 2 + 4 + 8 + 16;
-// The native crowd's avoidance: Detour's "medium" quality.
-constexpr float kAvoidance[10] = {0.5f, 2.0f, 0.75f, 0.75f, 2.5f, 2.5f, 33, 5, 2, 2};
+// The avoidance settings in the order the bridge reads them.
+constexpr float kAvoidanceArray[10] = {kAvoidance.velBias,    kAvoidance.weightDesVel, kAvoidance.weightCurVel,
+                                       kAvoidance.weightSide, kAvoidance.weightToi,    kAvoidance.horizTime,
+                                       kAvoidance.gridSize,   kAvoidance.adaptiveDivs, kAvoidance.adaptiveRings,
+                                       kAvoidance.adaptiveDepth};
 constexpr int kIn = 11, kOut = 8;
-
-float NonNegative(float v) { return v > 0.0f ? v : 0.0f; }
-float Positive(float v, float fallback) { return v > 0.0f && std::isfinite(v) ? v : fallback; }
-
-float WrapAngle(float a) {
-  constexpr float kPi = 3.14159265f;
-  while (a > kPi) a -= 2.0f * kPi;
-  while (a < -kPi) a += 2.0f * kPi;
-  return a;
-}
 
 }  // namespace
 
@@ -67,11 +59,7 @@ struct NavCrowd::Impl {
 void NavCrowd::Impl::DropAll() {
   for (NavMeshAgent*& s : slots) {
     if (!s) continue;
-    NavMeshAgent& a = *s;
-    a.crowd_ = nullptr;
-    a.crowdIndex_ = -1;
-    a.velocity_ = Vec3(0.0f);
-    if (a.hasDestination_) a.destinationChanged_ = true;
+    Dropped(*s);
     s = nullptr;
   }
   count = 0;
@@ -86,7 +74,7 @@ void NavCrowd::Impl::SyncMesh() {
   crowd = 0;
   mesh = world ? world->sharedMesh() : nullptr;
   if (!mesh || mesh->empty()) return;
-  crowd = tg_crowd_create(NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidance);
+  crowd = tg_crowd_create(NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray);
   if (!crowd) return;
   slots.assign(static_cast<size_t>(capacity), nullptr);
   held.assign(static_cast<size_t>(capacity), 0);
@@ -97,17 +85,23 @@ bool NavCrowd::Impl::Join(NavMeshAgent& a) {
   if (!crowd || count >= capacity) return false;
   NavHit hit;
   if (!mesh->SamplePosition(a.transform().position(), kSnapDistance, hit)) return false;
-  const float radius = Positive(a.radius, 0.4f);
-  const float params[11] = {hit.position.x, hit.position.y, hit.position.z, radius, Positive(a.height, 1.8f),
-                            NonNegative(a.acceleration), NonNegative(a.speed), radius * 5.0f, radius * 30.0f,
-                            kSeparationWeight, kUpdateFlags};
+  const float radius = Positive(a.radius, kDefaultRadius);
+  const float params[11] = {hit.position.x,
+                            hit.position.y,
+                            hit.position.z,
+                            radius,
+                            Positive(a.height, kDefaultHeight),
+                            NonNegative(a.acceleration),
+                            NonNegative(a.speed),
+                            radius * kQueryRangeRadii,
+                            radius * kPathOptimizationRadii,
+                            kSeparationWeight,
+                            kUpdateFlags};
   const int index = tg_crowd_add(crowd, params);
   if (index < 0 || index >= capacity) return false;
   slots[static_cast<size_t>(index)] = &a;
   ++count;
-  a.crowd_ = &owner;
-  a.crowdIndex_ = index;
-  if (a.hasDestination_) a.destinationChanged_ = true;
+  Joined(a, owner, index);
   return true;
 }
 
@@ -118,11 +112,7 @@ void NavCrowd::Impl::Leave(NavMeshAgent& a) {
     slots[static_cast<size_t>(index)] = nullptr;
     --count;
   }
-  a.crowd_ = nullptr;
-  a.crowdIndex_ = -1;
-  a.velocity_ = Vec3(0.0f);
-  a.remainingDistance_ = a.hasDestination_ ? glm::distance(a.transform().position(), a.destination_) : 0.0f;
-  if (a.hasDestination_) a.destinationChanged_ = true;
+  NavCrowd::Left(a);
 }
 
 void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
@@ -143,8 +133,7 @@ void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
 }
 
 void NavCrowd::Impl::Finish(NavMeshAgent& a, const float* o, bool held, float dt) {
-  const Vec3 v(o[3], o[4], o[5]);
-  a.velocity_ = glm::dot(v, v) < kStillSpeed * kStillSpeed ? Vec3(0.0f) : v;
+  a.velocity_ = Reported(Vec3(o[3], o[4], o[5]));
   if (!a.hasDestination_) a.remainingDistance_ = 0.0f;
   else if (o[6] >= 0.0f) a.remainingDistance_ = o[6];
   else a.remainingDistance_ = glm::distance(Vec3(o[0], o[1], o[2]), a.destination_);
@@ -153,17 +142,7 @@ void NavCrowd::Impl::Finish(NavMeshAgent& a, const float* o, bool held, float dt
     a.velocity_ = Vec3(0.0f);
     return;  // its object is left exactly where it is
   }
-  Transform& t = a.transform();
-  t.SetPosition(Vec3(o[0], o[1], o[2]));
-  const Vec2 flat(a.velocity_.x, a.velocity_.z);
-  if (a.updateRotation && glm::dot(flat, flat) > 1e-6f && a.angularSpeed > 0.0f) {
-    const Vec3 forward = t.forward();
-    const float have = std::atan2(forward.x, forward.z);
-    const float want = std::atan2(flat.x, flat.y);
-    const float maxTurn = glm::radians(a.angularSpeed) * dt;
-    const float turn = std::clamp(WrapAngle(want - have), -maxTurn, maxTurn);
-    t.SetRotation(glm::angleAxis(have + turn, Vec3(0.0f, 1.0f, 0.0f)));
-  }
+  Moved(a, Vec3(o[0], o[1], o[2]), dt);
 }
 
 NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(*this, engine, capacity)) {
