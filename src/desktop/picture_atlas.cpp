@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktop/gl_scene_renderer.h"
+#include "desktop/gl_shader.h"
 #include "platform/core/scene.h"
 #include "platform/render/render.h"
 
@@ -12,15 +13,8 @@ namespace tg {
 
 PictureAtlas::PictureAtlas() {
   constexpr int w = kPictureSize * kColumns, h = kPictureSize * kRows;
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   const std::vector<uint8_t> clear(static_cast<size_t>(w) * h * 4, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+  texture_ = MakeGlTexture(GL_RGBA8, w, h, GL_RGBA, clear.data());
 
   target_.Ensure(kPictureSize, kPictureSize);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

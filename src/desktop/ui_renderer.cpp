@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/font_atlas.h"
+#include "desktop/gl_shader.h"
 #include "desktop/picture_atlas.h"
 #include "platform/core/scene.h"
 #include "platform/ui/layout.h"
@@ -316,16 +317,7 @@ GLuint UiRenderer::Impl::TextureFor(const std::shared_ptr<const Picture>& pictur
       p.used = true;
       return p.texture;
     }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               picture->rgba.data());
+  const GLuint texture = MakeGlTexture(GL_RGBA8, picture->width, picture->height, GL_RGBA, picture->rgba.data());
   pictureTextures.push_back({picture, texture, true});
   return texture;
 }
@@ -395,17 +387,10 @@ void UiRenderer::Impl::Build() {
   glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, outline)));
   glBindVertexArray(0);
 
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // Shapes sample it too (and ignore it): an empty field keeps that harmless without a font.
   const int size = FontAtlas::kAtlasSize;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
-               font ? font->pixels().data() : std::vector<uint8_t>(static_cast<size_t>(size) * size, 0).data());
+  texture = MakeGlTexture(GL_R8, size, size, GL_RED,
+                          font ? font->pixels().data() : std::vector<uint8_t>(static_cast<size_t>(size) * size, 0).data());
   atlasUploaded = true;
 }
 
