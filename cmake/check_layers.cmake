@@ -1,0 +1,36 @@
+# The layering the build cannot enforce by itself, since src/ is one include root: the engine
+# (src/platform) includes nothing of the game, and the game's own code includes no third-party
+# engine library (it goes through src/platform). Run as a test: cmake -DSRC=<src dir> -P this file.
+if(NOT SRC)
+  message(FATAL_ERROR "give -DSRC=<the src folder>")
+endif()
+set(findings "")
+
+file(GLOB_RECURSE platform_files "${SRC}/platform/*.h" "${SRC}/platform/*.cpp")
+foreach(f IN LISTS platform_files)
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "\"platform/")
+      file(RELATIVE_PATH rel "${SRC}" "${f}")
+      string(APPEND findings "\n  ${rel}: ${line} (the engine includes only engine headers)")
+    endif()
+  endforeach()
+endforeach()
+
+set(game_dirs persistence menu economy ads world scene app)
+set(engine_libraries "SDL|epoxy|GL/|GLES|Detour|Recast|DebugDraw|btBullet|Bullet|LinearMath|sqlite3|curl/|emscripten|openssl/")
+foreach(dir IN LISTS game_dirs)
+  file(GLOB_RECURSE game_files "${SRC}/${dir}/*.h" "${SRC}/${dir}/*.cpp")
+  foreach(f IN LISTS game_files)
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+<(${engine_libraries})")
+    foreach(line IN LISTS lines)
+      file(RELATIVE_PATH rel "${SRC}" "${f}")
+      string(APPEND findings "\n  ${rel}: ${line} (game code reaches libraries through src/platform)")
+    endforeach()
+  endforeach()
+endforeach()
+
+if(findings)
+  message(FATAL_ERROR "includes across the layers:${findings}")
+endif()
+message(STATUS "layers: the engine knows nothing of the game, the game no engine library")
