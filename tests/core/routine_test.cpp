@@ -659,14 +659,17 @@ Routine Throws(Trace& t, int& live, bool afterAWait) {
   throw std::runtime_error("routine failed");
 }
 
-TEST_F(CoreRoutine, ABodyThatThrowsSimplyEnds) {
+TEST_F(CoreRoutine, ABodyThatThrowsEndsAndIsCounted) {
   for (const bool afterAWait : {false, true}) {
     SCOPED_TRACE(afterAWait ? "after a wait" : "in the first step");
     Probe& p = ProbeOf("Other");
     p.StartRoutine(Ticker(trace, otherLive, "tick"));
+    const uint64_t failures = engine.failures();
     EXPECT_NO_THROW(p.StartRoutine(Throws(trace, live, afterAWait)));
     EXPECT_NO_THROW(Frames(2));
     EXPECT_EQ(live, 0);
+    EXPECT_EQ(engine.failures(), failures + 1);
+    EXPECT_EQ(engine.lastFailure(), "routine failed");
     EXPECT_EQ(p.runningRoutines(), 1u);  // only the ticker is left
     const int ticks = trace.Count("tick");
     Frames(2);

@@ -148,6 +148,7 @@ TEST_F(Soak, ManyGamesInOneProcessAddUpAndLeaveNothingBehind) {
     ASSERT_EQ(SafePrefs::GetInt(keys::Balance, 0), start + paid - bought);
     ASSERT_EQ(WornLooks(), 1);
     ASSERT_TRUE(Shown(controller().MenuPanel));
+    ASSERT_EQ(engine->failures(), 0u) << "no hook or routine threw: " << engine->lastFailure();
     ExpectTheCrowdIsThisScenes();
     const MenuCensus now = Census();
     census.push_back(now);

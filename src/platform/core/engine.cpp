@@ -47,6 +47,10 @@ void Engine::Guard(const std::function<void()>& fn) {
   }
 }
 
+void Engine::CountFailures(const std::vector<std::exception_ptr>& failures) {
+  for (const std::exception_ptr& e : failures) Guard([&] { std::rethrow_exception(e); });
+}
+
 void Engine::RunSystems(FramePhase phase) {
   for (auto& s : systems_[static_cast<size_t>(phase)]) Guard([&] { s(*this); });
 }
@@ -96,7 +100,10 @@ void Engine::RunFrame(float dt) {
   if (Scene* s = scene()) {  // 3
     auto& list = s->behaviours();
     for (size_t i = 0; i < list.size(); ++i)
-      if (Behaviour* b = list[i]; b && b->gameObject().activeInHierarchy()) b->routines_.Step(time_);
+      if (Behaviour* b = list[i]; b && b->gameObject().activeInHierarchy()) {
+        b->routines_.Step(time_);
+        CountFailures(b->routines_.TakeFailures());
+      }
   }
 
   if (Scene* s = scene()) {  // 4

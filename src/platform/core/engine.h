@@ -12,6 +12,7 @@
 // The same loop runs headless (fixed frame time) and in a window.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -84,6 +85,8 @@ class Engine {
 
   // Runs fn; an exception ends only fn, is counted and kept for diagnostics, never reaches the loop.
   void Guard(const std::function<void()>& fn);
+  // Counts (and keeps the last of) exceptions that ended routines, as Guard does for its calls.
+  void CountFailures(const std::vector<std::exception_ptr>& failures);
   uint64_t failures() const { return failures_; }
   const std::string& lastFailure() const { return lastFailure_; }
 

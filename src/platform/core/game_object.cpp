@@ -80,6 +80,7 @@ bool Component::isActiveAndEnabled() const { return enabled && owner_->activeInH
 void Behaviour::StartRoutine(Routine routine) {
   if (!gameObject().activeInHierarchy()) return;
   routines_.Start(std::move(routine), engine().time());
+  engine().CountFailures(routines_.TakeFailures());
 }
 
 void Behaviour::OnAdded() { scene().AddBehaviour(this); }

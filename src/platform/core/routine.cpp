@@ -48,6 +48,7 @@ void RoutineSet::Resume(size_t index, const GameTime& now) {
   h.resume();
   p.running = false;
   if (p.cancelled || h.done()) {
+    if (p.failure) failures_.push_back(std::exchange(p.failure, nullptr));
     routines_[index].Reset();
     return;
   }

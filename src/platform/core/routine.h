@@ -7,9 +7,12 @@
 // A started routine runs at once, inside StartRoutine, up to its first wait. It is resumed by the
 // engine once per frame at most, never in the frame in which it began to wait. It belongs to the
 // behaviour that started it and is destroyed (its locals' destructors run) when that behaviour's
-// object is deactivated or destroyed, or the scene is unloaded.
+// object is deactivated or destroyed, or the scene is unloaded. A routine that throws ends there
+// (its locals are released as at any other end) and the engine counts the failure like one of a
+// behaviour's hooks (Engine::failures), while its owner and the owner's other routines go on.
 #include <coroutine>
 #include <cstddef>
+#include <exception>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -36,12 +39,12 @@ class Routine {
     RoutineWait wait;
     bool running = false;
     bool cancelled = false;
+    std::exception_ptr failure;  // what ended it, until its set hands it on
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
-    // A routine that fails simply ends; its locals are released like at any other end.
-    void unhandled_exception() noexcept {}
+    void unhandled_exception() noexcept { failure = std::current_exception(); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -123,12 +126,15 @@ class RoutineSet {
   void Step(const GameTime& now);
   void StopAll();
   size_t running() const;
+  // What ended routines of this set since the last call, oldest first.
+  std::vector<std::exception_ptr> TakeFailures() { return std::exchange(failures_, {}); }
 
  private:
   void Resume(size_t index, const GameTime& now);
   void Compact();
 
   std::vector<Routine> routines_;
+  std::vector<std::exception_ptr> failures_;
   int depth_ = 0;  // nested Start/Step calls; the list is only compacted at depth 0
 };
 
