@@ -105,7 +105,7 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
   auto statsFrom = last;
   int statsFrames = 0;
   double statsMs = 0.0;
-  while (window.PollEvents(engine) && !engine.shutDown()) {
+  while (window.PollEvents(engine) && !engine.hasShutDown()) {
     if (runner && !runner->Advance(engine)) break;
     const auto now = Clock::now();
     const float elapsed = std::chrono::duration<float>(now - last).count();

@@ -68,7 +68,7 @@ void FrameOrThrow(void* arg) {
   const double now = emscripten_get_now();
   const float elapsed = static_cast<float>((now - g.last) / 1000.0);
   g.last = now;
-  if (!g.window->PollEvents(*g.engine) || g.engine->shutDown()) {
+  if (!g.window->PollEvents(*g.engine) || g.engine->hasShutDown()) {
     emscripten_cancel_main_loop();
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The frame loop. One frame, in this order:
 //   1. input and outside events  (input systems, posted tasks, HTTP progress)
-//   2. Start of behaviours not yet started, then Update of active behaviours
+//   2. Start of behaviours not yet started, then Update of active behaviours, both in the order
+//      their components were added to the scene (a scene builder relies on it)
 //   3. routine steps
 //   4. clips and animators
 //   5. navigation agents
@@ -81,7 +82,7 @@ class Engine {
   // Ends the scene and makes stored progress durable. Called from inside a frame (a behaviour
   // quitting the game), it takes effect at the end of that frame, so nothing running is freed.
   void Shutdown();
-  bool shutDown() const { return shutDown_; }
+  bool hasShutDown() const { return shutDown_; }
 
   // Runs fn; an exception ends only fn, is counted and kept for diagnostics, never reaches the loop.
   void Guard(const std::function<void()>& fn);
