@@ -77,6 +77,11 @@ mergeInto(LibraryManager.library, {
       visited.free(); R.destroy(moved); R.destroy(h);
       return pos;
     },
+    // Math.hypot guards against overflow and costs several times more; the city's distances are
+    // nowhere near it.
+    len: function (x, y, z) {
+      return Math.sqrt(x * x + y * y + z * z);
+    },
     // Distance along the way still to walk: through the corners the crowd steers by, then along
     // the rest of the way to the corridor's end, as the native crowd reads it. The rest is searched
     // only when the last corner or the destination has moved.
@@ -86,26 +91,26 @@ mergeInto(LibraryManager.library, {
       let d = 0, px = x, py = y, pz = z;
       for (let k = 0; k < n; ++k) {
         const cx = A.corner(i, k * 3), cy = A.corner(i, k * 3 + 1), cz = A.corner(i, k * 3 + 2);
-        d += Math.hypot(cx - px, cy - py, cz - pz);
+        d += TgNav.len(cx - px, cy - py, cz - pz);
         px = cx; py = cy; pz = cz;
       }
       if (A.cornerFlags(i, n - 1) & 2 /* DT_STRAIGHTPATH_END */) return d;
       const tx = A.targetPos(i, 0), ty = A.targetPos(i, 1), tz = A.targetPos(i, 2);
       const t = slot.tail;
       if (t && t.from[0] === px && t.from[1] === py && t.from[2] === pz) {
-        const moved = Math.hypot(t.target[0] - tx, t.target[1] - ty, t.target[2] - tz);
+        const moved = TgNav.len(t.target[0] - tx, t.target[1] - ty, t.target[2] - tz);
         if (moved === 0) return d + t.length;
         if (moved < 1) {
           // The end moved a little: only the last leg changes.
           const b = t.beforeTarget;
-          t.length += Math.hypot(tx - b[0], ty - b[1], tz - b[2]) -
-                      Math.hypot(t.target[0] - b[0], t.target[1] - b[1], t.target[2] - b[2]);
+          t.length += TgNav.len(tx - b[0], ty - b[1], tz - b[2]) -
+                      TgNav.len(t.target[0] - b[0], t.target[1] - b[1], t.target[2] - b[2]);
           t.target = [tx, ty, tz];
           return d + t.length;
         }
       }
       const target = [tx, ty, tz];
-      slot.tail = { from: [px, py, pz], target: target, beforeTarget: [px, py, pz], length: Math.hypot(tx - px, ty - py, tz - pz) };
+      slot.tail = { from: [px, py, pz], target: target, beforeTarget: [px, py, pz], length: TgNav.len(tx - px, ty - py, tz - pz) };
       const start = TgNav.snap(c, [px, py, pz], [0.5, 2, 0.5]);
       if (!start) return d + slot.tail.length;
       // The search's buffers live as long as the crowd.
@@ -117,7 +122,7 @@ mergeInto(LibraryManager.library, {
         if (!(c.query.findStraightPath(start.p, target, w.polys, corners, w.flags, w.refs, w.count, 256, 0) & 0x80000000) && w.count.value >= 2) {
           const m = w.count.value, at = (k) => [corners.get(k * 3), corners.get(k * 3 + 1), corners.get(k * 3 + 2)];
           let length = 0, prev = at(0);
-          for (let k = 1; k < m; ++k) { const q = at(k); length += Math.hypot(q[0] - prev[0], q[1] - prev[1], q[2] - prev[2]); prev = q; }
+          for (let k = 1; k < m; ++k) { const q = at(k); length += TgNav.len(q[0] - prev[0], q[1] - prev[1], q[2] - prev[2]); prev = q; }
           slot.tail.length = length;
           slot.tail.beforeTarget = at(m - 2);
           slot.tail.target = at(m - 1);
