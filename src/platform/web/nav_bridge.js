@@ -77,53 +77,135 @@ mergeInto(LibraryManager.library, {
       visited.free(); R.destroy(moved); R.destroy(h);
       return pos;
     },
+    // Math.hypot guards against overflow and costs several times more; the city's distances are
+    // nowhere near it.
+    len: function (x, y, z) {
+      return Math.sqrt(x * x + y * y + z * z);
+    },
     // Distance along the way still to walk: through the corners the crowd steers by, then along
     // the rest of the way to the corridor's end, as the native crowd reads it. The rest is searched
     // only when the last corner or the destination has moved.
-    remaining: function (c, slot, ag, pos) {
-      const n = ag.get_ncorners();
+    remaining: function (c, slot, i, x, y, z) {
+      const A = c.agents, n = A.ncorners(i);
       if (n === 0) return 0;  // within a centimetre of the end
-      let d = 0, px = pos[0], py = pos[1], pz = pos[2];
+      let d = 0, px = x, py = y, pz = z;
       for (let k = 0; k < n; ++k) {
-        const cx = ag.get_cornerVerts(k * 3), cy = ag.get_cornerVerts(k * 3 + 1), cz = ag.get_cornerVerts(k * 3 + 2);
-        d += Math.hypot(cx - px, cy - py, cz - pz);
+        const cx = A.corner(i, k * 3), cy = A.corner(i, k * 3 + 1), cz = A.corner(i, k * 3 + 2);
+        d += TgNav.len(cx - px, cy - py, cz - pz);
         px = cx; py = cy; pz = cz;
       }
-      if (ag.get_cornerFlags(n - 1) & 2 /* DT_STRAIGHTPATH_END */) return d;
-      const target = [ag.get_targetPos(0), ag.get_targetPos(1), ag.get_targetPos(2)];
+      if (A.cornerFlags(i, n - 1) & 2 /* DT_STRAIGHTPATH_END */) return d;
+      const tx = A.targetPos(i, 0), ty = A.targetPos(i, 1), tz = A.targetPos(i, 2);
       const t = slot.tail;
       if (t && t.from[0] === px && t.from[1] === py && t.from[2] === pz) {
-        const moved = Math.hypot(t.target[0] - target[0], t.target[1] - target[1], t.target[2] - target[2]);
+        const moved = TgNav.len(t.target[0] - tx, t.target[1] - ty, t.target[2] - tz);
         if (moved === 0) return d + t.length;
         if (moved < 1) {
           // The end moved a little: only the last leg changes.
           const b = t.beforeTarget;
-          t.length += Math.hypot(target[0] - b[0], target[1] - b[1], target[2] - b[2]) -
-                      Math.hypot(t.target[0] - b[0], t.target[1] - b[1], t.target[2] - b[2]);
-          t.target = target;
+          t.length += TgNav.len(tx - b[0], ty - b[1], tz - b[2]) -
+                      TgNav.len(t.target[0] - b[0], t.target[1] - b[1], t.target[2] - b[2]);
+          t.target = [tx, ty, tz];
           return d + t.length;
         }
       }
-      slot.tail = { from: [px, py, pz], target: target, beforeTarget: [px, py, pz], length: Math.hypot(target[0] - px, target[1] - py, target[2] - pz) };
+      const target = [tx, ty, tz];
+      slot.tail = { from: [px, py, pz], target: target, beforeTarget: [px, py, pz], length: TgNav.len(tx - px, ty - py, tz - pz) };
       const start = TgNav.snap(c, [px, py, pz], [0.5, 2, 0.5]);
       if (!start) return d + slot.tail.length;
-      const R = c.R, polys = new R.UnsignedIntArray();
-      polys.resize(1024);
-      if (!(c.query.findPath(start.ref, ag.get_targetRef(), start.p, target, c.filter, polys, 1024) & 0x80000000) && polys.size > 0) {
-        const corners = new R.FloatArray(), flags = new R.UnsignedCharArray(), refs = new R.UnsignedIntArray(), count = new R.IntRef();
-        corners.resize(256 * 3); flags.resize(256); refs.resize(256);
-        if (!(c.query.findStraightPath(start.p, target, polys, corners, flags, refs, count, 256, 0) & 0x80000000) && count.value >= 2) {
-          const m = count.value, at = (k) => [corners.get(k * 3), corners.get(k * 3 + 1), corners.get(k * 3 + 2)];
+      // The search's buffers live as long as the crowd.
+      const w = c.way;
+      w.polys.resize(1024);
+      if (!(c.query.findPath(start.ref, A.targetRef(i), start.p, target, c.filter, w.polys, 1024) & 0x80000000) && w.polys.size > 0) {
+        const corners = w.corners;
+        corners.resize(256 * 3); w.flags.resize(256); w.refs.resize(256);
+        if (!(c.query.findStraightPath(start.p, target, w.polys, corners, w.flags, w.refs, w.count, 256, 0) & 0x80000000) && w.count.value >= 2) {
+          const m = w.count.value, at = (k) => [corners.get(k * 3), corners.get(k * 3 + 1), corners.get(k * 3 + 2)];
           let length = 0, prev = at(0);
-          for (let k = 1; k < m; ++k) { const q = at(k); length += Math.hypot(q[0] - prev[0], q[1] - prev[1], q[2] - prev[2]); prev = q; }
+          for (let k = 1; k < m; ++k) { const q = at(k); length += TgNav.len(q[0] - prev[0], q[1] - prev[1], q[2] - prev[2]); prev = q; }
           slot.tail.length = length;
           slot.tail.beforeTarget = at(m - 2);
           slot.tail.target = at(m - 1);
         }
-        corners.free(); flags.free(); refs.free(); R.destroy(count);
       }
-      polys.free();
       return d + slot.tail.length;
+    },
+    // Where each field the step reads sits in the module's dtCrowdAgent, found by setting it through
+    // the package's own setter on an unused agent and seeing which bytes change; the agent's bytes
+    // are put back after. Null when any field is not found once: the getters are used then.
+    layout: function (R, crowd, capacity) {
+      const base = crowd.getAgent(0).ptr;
+      const size = capacity > 1 ? crowd.getAgent(1).ptr - base : 1024;
+      if (!base || base % 4 || size <= 0 || size % 4 || size > 4096) return null;
+      const ag = crowd.getEditableAgent(0), saved = R.HEAPU8.slice(base, base + size);
+      // set: writes value through the setter; heap: the view the field is read through.
+      const find = (set, value, heap) => {
+        const view = R[heap], bytes = view.BYTES_PER_ELEMENT, before = R[heap].slice(base / bytes, (base + size) / bytes);
+        set(value);
+        const now = R[heap], want = heap === 'HEAPF32' ? Math.fround(value) : value;
+        let at = -1;
+        for (let k = 0; k < before.length; ++k) {
+          if (now[base / bytes + k] === want && before[k] !== want) {
+            if (at >= 0) return -1;
+            at = k * bytes;
+          }
+        }
+        return at;
+      };
+      const L = {
+        npos: find((v) => ag.set_npos(0, v), 4321.25, 'HEAPF32'),
+        vel: find((v) => ag.set_vel(0, v), 3456.75, 'HEAPF32'),
+        corners: find((v) => ag.set_cornerVerts(0, v), 2345.5, 'HEAPF32'),
+        targetPos: find((v) => ag.set_targetPos(0, v), 1234.125, 'HEAPF32'),
+        cornerFlags: find((v) => ag.set_cornerFlags(0, v), 0xa5, 'HEAPU8'),
+        ncorners: find((v) => ag.set_ncorners(v), 0x1234567, 'HEAP32'),
+        targetState: find((v) => ag.set_targetState(v), 0x5a, 'HEAPU8'),
+        targetRef: find((v) => ag.set_targetRef(v), 0x7654321, 'HEAPU32'),
+        state: find((v) => ag.set_state(v), 0x3c, 'HEAPU8'),
+      };
+      R.HEAPU8.set(saved, base);
+      for (const k in L) if (L[k] < 0) return null;
+      // The last corner and the last position coordinate must fit in the agent.
+      if (L.corners + 12 * 4 > size || L.npos + 12 > size || L.vel + 12 > size || L.targetPos + 12 > size) return null;
+      L.base = base;
+      L.stride = size;
+      return L;
+    },
+    // Reads and writes of crowd agent i: straight from the module's memory when the layout is
+    // known (one typed-array read each, no call into the module), else through the getters.
+    agents: function (R, crowd, L) {
+      if (!L) {
+        return {
+          npos: (i, k) => crowd.getAgent(i).get_npos(k),
+          vel: (i, k) => crowd.getAgent(i).get_vel(k),
+          corner: (i, k) => crowd.getAgent(i).get_cornerVerts(k),
+          cornerFlags: (i, k) => crowd.getAgent(i).get_cornerFlags(k),
+          ncorners: (i) => crowd.getAgent(i).get_ncorners(),
+          targetState: (i) => crowd.getAgent(i).get_targetState(),
+          targetRef: (i) => crowd.getAgent(i).get_targetRef(),
+          targetPos: (i, k) => crowd.getAgent(i).get_targetPos(k),
+          state: (i) => crowd.getAgent(i).get_state(),
+          setNpos: (i, k, v) => crowd.getEditableAgent(i).set_npos(k, v),
+          setVel: (i, k, v) => crowd.getEditableAgent(i).set_vel(k, v),
+        };
+      }
+      // Byte addresses of agent 0's fields; agent i's sit i strides on.
+      const st = L.stride, np = L.base + L.npos, ve = L.base + L.vel, co = L.base + L.corners, cf = L.base + L.cornerFlags;
+      const nc = L.base + L.ncorners, ts = L.base + L.targetState, tr = L.base + L.targetRef, tp = L.base + L.targetPos;
+      const sa = L.base + L.state;
+      return {
+        npos: (i, k) => R.HEAPF32[((np + i * st) >> 2) + k],
+        vel: (i, k) => R.HEAPF32[((ve + i * st) >> 2) + k],
+        corner: (i, k) => R.HEAPF32[((co + i * st) >> 2) + k],
+        cornerFlags: (i, k) => R.HEAPU8[cf + i * st + k],
+        ncorners: (i) => R.HEAP32[(nc + i * st) >> 2],
+        targetState: (i) => R.HEAPU8[ts + i * st],
+        targetRef: (i) => R.HEAPU32[(tr + i * st) >> 2],
+        targetPos: (i, k) => R.HEAPF32[((tp + i * st) >> 2) + k],
+        state: (i) => R.HEAPU8[sa + i * st],
+        setNpos: (i, k, v) => { R.HEAPF32[((np + i * st) >> 2) + k] = v; },
+        setVel: (i, k, v) => { R.HEAPF32[((ve + i * st) >> 2) + k] = v; },
+      };
     },
     buildTile: function (R, job, tx, tz) {
       const c = job.c, tileWidth = c.tileSize * c.cs, border = c.borderSize * c.cs;
@@ -368,7 +450,11 @@ mergeInto(LibraryManager.library, {
     query.init(m.mesh, 4096);
     const id = TgNav.next++;
     const scratch = { ref: new R.UnsignedIntRef(), pt: new R.Vec3(), over: new R.BoolRef() };
-    TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, filter: crowd.getFilter(0), scratch: scratch, slots: new Map() });
+    const way = { polys: new R.UnsignedIntArray(), corners: new R.FloatArray(), flags: new R.UnsignedCharArray(),
+                  refs: new R.UnsignedIntArray(), count: new R.IntRef() };
+    const agents = TgNav.agents(R, crowd, TgNav.layout(R, crowd, capacity));
+    TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, filter: crowd.getFilter(0), scratch: scratch, way: way,
+                           agents: agents, slots: new Map(), held: [], override: new Map() });
     return id;
   },
 
@@ -379,6 +465,7 @@ mergeInto(LibraryManager.library, {
     TgNav.crowds.delete(id);
     c.query.destroy();
     for (const k in c.scratch) c.R.destroy(c.scratch[k]);
+    c.way.polys.free(); c.way.corners.free(); c.way.flags.free(); c.way.refs.free(); c.R.destroy(c.way.count);
     c.R.destroy(c.crowd);
   },
 
@@ -419,19 +506,21 @@ mergeInto(LibraryManager.library, {
   tg_crowd_step: function (id, dt, inPtr, count, outPtr) {
     const c = TgNav.crowds.get(id);
     if (!c) return;
-    const crowd = c.crowd, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + count * 11);
-    const overridden = [];
+    const crowd = c.crowd, A = c.agents, a = HEAPF32, base = inPtr >> 2;
+    // Reused from frame to frame: the held agents of this step and the velocities set for them.
+    const held = c.held, overrideAt = c.override;
+    held.length = 0;
+    overrideAt.clear();
     for (let i = 0; i < count; ++i) {
-      const o = i * 11, index = a[o], what = a[o + 1], slot = c.slots.get(index);
+      const o = base + i * 11, index = a[o], what = a[o + 1], slot = c.slots.get(index);
       if (!slot) continue;
-      const ag = crowd.getEditableAgent(index);
       const speed = Math.max(0, a[o + 8]) || 0, acceleration = Math.max(0, a[o + 9]) || 0;
-      const held = (what & 2) || !(speed > 0);
+      const isHeld = (what & 2) || !(speed > 0);
       // Held or driven: no speed of its own, no obstacle avoidance, no separation. The parameters
       // cross into the module only when they change.
-      const maxSpeed = held ? 0 : speed, flags = held ? slot.flags & ~(2 | 4) : slot.flags;
+      const maxSpeed = isHeld ? 0 : speed, flags = isHeld ? slot.flags & ~(2 | 4) : slot.flags;
       if (slot.maxSpeed !== maxSpeed || slot.acceleration !== acceleration || slot.appliedFlags !== flags) {
-        const p = ag.get_params();
+        const p = crowd.getEditableAgent(index).get_params();
         p.set_maxSpeed(maxSpeed);
         p.set_maxAcceleration(acceleration);
         p.set_updateFlags(flags);
@@ -446,34 +535,36 @@ mergeInto(LibraryManager.library, {
         if (hit) crowd.requestMoveTarget(index, hit.ref, hit.p);
         else crowd.resetMoveTarget(index);
       }
-      if (held) {
-        const v = speed > 0 ? [a[o + 5], a[o + 6], a[o + 7]] : [0, 0, 0];
-        for (let k = 0; k < 3; ++k) ag.set_vel(k, 0);
-        overridden.push({ index: index, v: v, start: [ag.get_npos(0), ag.get_npos(1), ag.get_npos(2)] });
+      if (isHeld) {
+        const v = speed > 0 ? [a[o + 5], a[o + 6], a[o + 7]] : null;
+        for (let k = 0; k < 3; ++k) A.setVel(index, k, 0);
+        held.push({ index: index, v: v, start: [A.npos(index, 0), A.npos(index, 1), A.npos(index, 2)] });
       }
     }
     if (dt > 0) crowd.update(dt, null);
-    const overrideAt = new Map();
-    for (const h of overridden) {
-      const ag = crowd.getEditableAgent(h.index);
-      let pos = h.start, v = [0, 0, 0];
-      if ((h.v[0] !== 0 || h.v[1] !== 0 || h.v[2] !== 0) && dt > 0) {
+    for (const h of held) {
+      let pos = h.start, vx = 0, vy = 0, vz = 0;
+      if (h.v && (h.v[0] !== 0 || h.v[1] !== 0 || h.v[2] !== 0) && dt > 0) {
         pos = TgNav.slide(c, h.start, [h.start[0] + h.v[0] * dt, h.start[1] + h.v[1] * dt, h.start[2] + h.v[2] * dt]);
-        v = [(pos[0] - h.start[0]) / dt, (pos[1] - h.start[1]) / dt, (pos[2] - h.start[2]) / dt];
+        vx = (pos[0] - h.start[0]) / dt; vy = (pos[1] - h.start[1]) / dt; vz = (pos[2] - h.start[2]) / dt;
       }
       // The corridor follows at the next update, which moves it to the agent's position.
-      for (let k = 0; k < 3; ++k) { ag.set_npos(k, pos[k]); ag.set_vel(k, v[k]); }
-      overrideAt.set(h.index, v);
+      for (let k = 0; k < 3; ++k) A.setNpos(h.index, k, pos[k]);
+      A.setVel(h.index, 0, vx); A.setVel(h.index, 1, vy); A.setVel(h.index, 2, vz);
+      overrideAt.set(h.index, h);
+      h.vx = vx; h.vy = vy; h.vz = vz;
     }
-    const out = HEAPF32, base = outPtr >> 2;
-    c.slots.forEach(function (slot, index) {
-      const ag = crowd.getAgent(index), o = base + index * 8;
-      const x = ag.get_npos(0), y = ag.get_npos(1), z = ag.get_npos(2);
-      const v = overrideAt.get(index) || [ag.get_vel(0), ag.get_vel(1), ag.get_vel(2)];
+    const out = HEAPF32, outBase = outPtr >> 2;
+    for (const entry of c.slots) {
+      const index = entry[0], slot = entry[1];
+      const o = outBase + index * 8;
+      const x = A.npos(index, 0), y = A.npos(index, 1), z = A.npos(index, 2);
+      const h = overrideAt.get(index);
       out[o] = x; out[o + 1] = y; out[o + 2] = z;
-      out[o + 3] = v[0]; out[o + 4] = v[1]; out[o + 5] = v[2];
-      out[o + 6] = slot.target && ag.get_targetState() === 2 /* DT_CROWDAGENT_TARGET_VALID */ ? TgNav.remaining(c, slot, ag, [x, y, z]) : -1;
-      out[o + 7] = ag.get_state() === 0 /* DT_CROWDAGENT_STATE_INVALID */ ? 0 : 1;
-    });
+      if (h) { out[o + 3] = h.vx; out[o + 4] = h.vy; out[o + 5] = h.vz; }
+      else { out[o + 3] = A.vel(index, 0); out[o + 4] = A.vel(index, 1); out[o + 5] = A.vel(index, 2); }
+      out[o + 6] = slot.target && A.targetState(index) === 2 /* DT_CROWDAGENT_TARGET_VALID */ ? TgNav.remaining(c, slot, index, x, y, z) : -1;
+      out[o + 7] = A.state(index) === 0 /* DT_CROWDAGENT_STATE_INVALID */ ? 0 : 1;
+    }
   },
 });
