@@ -115,13 +115,15 @@ async function main() {
       }
     };
     const consentShown = (pic) => region(pic, box, 0.25, 0.57, 0.75, 0.66).green > 1000;
-    // The result panel: its card round the wheel offer and the green take button at the bottom.
-    const resultShown = (pic) => region(pic, box, 0.3, 0.81, 0.7, 0.87).green > 1000 &&
+    // The result panel: its card round the wheel offer and the green take button at the bottom, fully
+    // there, so that a tap on it lands.
+    const resultShown = (pic) => region(pic, box, 0.3, 0.81, 0.7, 0.87).green > 0.8 * region(pic, box, 0.3, 0.81, 0.7, 0.87).pixels &&
       region(pic, box, 0.07, 0.5, 0.2, 0.7).card > 0.8 * region(pic, box, 0.07, 0.5, 0.2, 0.7).pixels;
     const menuShown = (pic) => region(pic, box, 0.25, 0.72, 0.75, 0.80).green > 1000 && !consentShown(pic) && !resultShown(pic);
     // The share of the wallet's white pixels (its digits) that are dark in the other picture: 0 for the
-    // same number, whatever shows through the chip at the digits' edges; far above for another.
-    const walletOf = (pic) => region(pic, box, 0.35, 0.05, 0.70, 0.13);
+    // same number, whatever shows through the chip at the digits' edges; far above for another. Inside
+    // the chip only: below it the city moves.
+    const walletOf = (pic) => region(pic, box, 0.38, 0.04, 0.68, 0.11);
     const change = (a, b) => {
       let lit = 0, differ = 0;
       a.key.forEach((v, i) => { lit += Math.max(v, b.key[i]) > 200; differ += Math.abs(v - b.key[i]) > 100; });
