@@ -1,7 +1,8 @@
-// The web build in headless Chromium, played by taps alone on a phone-sized touch screen: consent,
-// the menu, a collect-mode game steered with the joystick, then a reload that must keep what was
-// saved. Checked on the screenshots' pixels. Exits 0 on success; on failure prints the step and
-// leaves the screenshots in the output folder.
+// The web build in headless Chromium, played by taps alone on a phone-sized touch screen: consent (the
+// sound must start with that first tap), the menu, a whole collect-mode game steered with the joystick,
+// its earnings taken to the wallet, then a reload that must keep that wallet. Checked on the
+// screenshots' pixels. Exits 0 on success; on failure prints the step and leaves the screenshots in the
+// output folder.
 // Usage: node web/browser_test.mjs URL OUTPUT_DIR
 import fs from 'node:fs';
 import path from 'node:path';
