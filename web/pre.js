@@ -47,6 +47,16 @@
     });
   };
   if (!inNode) {
+    // SDL resumes its audio context on the first touchstart, which browsers do not count as the
+    // user's gesture, and then stops listening: the sound would never start. These events do count;
+    // also after Safari interrupts the context (a call, the tab in the background).
+    const resumeSound = function () {
+      const ctx = Module.SDL2 && Module.SDL2.audioContext;
+      // Refused, it is asked again at the next gesture.
+      if (ctx && (ctx.state === 'suspended' || ctx.state === 'interrupted')) ctx.resume().catch(function () {});
+    };
+    for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown'])
+      addEventListener(type, resumeSound, true);
     addEventListener('pagehide', function () { Module.tagalongSync(); });
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState === 'hidden') Module.tagalongSync();
