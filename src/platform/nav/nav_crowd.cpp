@@ -20,19 +20,6 @@ namespace {
 
 using namespace crowd_settings;
 
-// Search nodes for a new way: enough to cross the city.
-constexpr int kSearchNodes = 4096;
-// One less than the corridor Detour gives every agent (256 polygons): a longer way is walked in
-// parts, the crowd searching on as its end comes near.
-constexpr int kMaxPathPolys = 255;
-// Turning points of the rest of a way beyond the corners the crowd steers by.
-constexpr int kMaxTailCorners = 256;
-// A destination that drifts this far from where its way was searched gets a fresh search: sliding
-// the end of a corridor along keeps it walkable, not shortest.
-constexpr float kRetargetDrift = 4.0f;
-// Beyond this drift of the destination the cached rest of the way is searched again.
-constexpr float kTailRefresh = 1.0f;
-
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 // Steering without the look at others: an agent held or driven by a set velocity.

@@ -31,6 +31,20 @@ struct Avoidance {
 };
 inline constexpr Avoidance kAvoidance{0.5f, 2.0f, 0.75f, 0.75f, 2.5f, 2.5f, 33, 5, 2, 2};
 
+// Searches for a new way: enough nodes to cross the city.
+inline constexpr int kSearchNodes = 4096;
+// One less than the corridor Detour gives every agent (256 polygons): a longer way is walked in
+// parts, the crowd searching on as its end comes near.
+inline constexpr int kMaxPathPolys = 255;
+// A destination that drifts this far from where its way was searched gets a fresh search: sliding
+// the end of a corridor along keeps it walkable, not shortest.
+inline constexpr float kRetargetDrift = 4.0f;
+// Beyond this drift of the destination the rest of the way past the steering corners is measured
+// again.
+inline constexpr float kTailRefresh = 1.0f;
+// Turning points of the rest of a way beyond the corners the crowd steers by.
+inline constexpr int kMaxTailCorners = 256;
+
 inline float NonNegative(float v) { return v > 0.0f ? v : 0.0f; }  // NaN too
 inline float Positive(float v, float fallback) { return v > 0.0f && std::isfinite(v) ? v : fallback; }
 

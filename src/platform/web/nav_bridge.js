@@ -95,40 +95,127 @@ mergeInto(LibraryManager.library, {
         px = cx; py = cy; pz = cz;
       }
       if (A.cornerFlags(i, n - 1) & 2 /* DT_STRAIGHTPATH_END */) return d;
-      const tx = A.targetPos(i, 0), ty = A.targetPos(i, 1), tz = A.targetPos(i, 2);
+      // The corridor's end: the destination, or the nearest point to it of a way that stops short.
+      const tx = A.corridors ? A.ctarget(i, 0) : A.targetPos(i, 0);
+      const ty = A.corridors ? A.ctarget(i, 1) : A.targetPos(i, 1);
+      const tz = A.corridors ? A.ctarget(i, 2) : A.targetPos(i, 2);
       const t = slot.tail;
       if (t && t.from[0] === px && t.from[1] === py && t.from[2] === pz) {
         const moved = TgNav.len(t.target[0] - tx, t.target[1] - ty, t.target[2] - tz);
         if (moved === 0) return d + t.length;
-        if (moved < 1) {
+        if (moved < c.ways.tailRefresh) {
           // The end moved a little: only the last leg changes.
           const b = t.beforeTarget;
-          t.length += TgNav.len(tx - b[0], ty - b[1], tz - b[2]) -
-                      TgNav.len(t.target[0] - b[0], t.target[1] - b[1], t.target[2] - b[2]);
-          t.target = [tx, ty, tz];
-          return d + t.length;
+          return d + t.length - TgNav.len(t.target[0] - b[0], t.target[1] - b[1], t.target[2] - b[2]) +
+                 TgNav.len(tx - b[0], ty - b[1], tz - b[2]);
         }
       }
       const target = [tx, ty, tz];
       slot.tail = { from: [px, py, pz], target: target, beforeTarget: [px, py, pz], length: TgNav.len(tx - px, ty - py, tz - pz) };
-      const start = TgNav.snap(c, [px, py, pz], [0.5, 2, 0.5]);
-      if (!start) return d + slot.tail.length;
-      // The search's buffers live as long as the crowd.
-      const w = c.way;
-      w.polys.resize(1024);
-      if (!(c.query.findPath(start.ref, A.targetRef(i), start.p, target, c.filter, w.polys, 1024) & 0x80000000) && w.polys.size > 0) {
-        const corners = w.corners;
-        corners.resize(256 * 3); w.flags.resize(256); w.refs.resize(256);
-        if (!(c.query.findStraightPath(start.p, target, w.polys, corners, w.flags, w.refs, w.count, 256, 0) & 0x80000000) && w.count.value >= 2) {
-          const m = w.count.value, at = (k) => [corners.get(k * 3), corners.get(k * 3 + 1), corners.get(k * 3 + 2)];
-          let length = 0, prev = at(0);
-          for (let k = 1; k < m; ++k) { const q = at(k); length += TgNav.len(q[0] - prev[0], q[1] - prev[1], q[2] - prev[2]); prev = q; }
-          slot.tail.length = length;
-          slot.tail.beforeTarget = at(m - 2);
-          slot.tail.target = at(m - 1);
+      const from = A.corridors ? TgNav.corridorFrom(c, i, n - 1, [px, py, pz]) : TgNav.searchFrom(c, i, [px, py, pz], target);
+      if (!from) return d + slot.tail.length;
+      const w = c.way, most = c.ways.tailCorners;
+      w.corners.resize(most * 3); w.flags.resize(most); w.refs.resize(most);
+      if (!(c.query.findStraightPath(from, target, w.polys, w.corners, w.flags, w.refs, w.count, most, 0) & 0x80000000) && w.count.value >= 2) {
+        const m = w.count.value, F = c.R.HEAPF32, at = w.corners.getDataPointer() >> 2;
+        let length = 0;
+        for (let k = 1; k < m; ++k) {
+          const q = at + k * 3;
+          length += TgNav.len(F[q] - F[q - 3], F[q + 1] - F[q - 2], F[q + 2] - F[q - 1]);
         }
+        const before = at + (m - 2) * 3;
+        slot.tail.length = length;
+        slot.tail.beforeTarget = [F[before], F[before + 1], F[before + 2]];
       }
       return d + slot.tail.length;
+    },
+    // The way on from agent i's corner k, as the native crowd takes it: the corridor's polygons from
+    // the one that corner enters (into the crowd's way buffer). Where it starts, or null when that
+    // polygon is not on the corridor.
+    corridorFrom: function (c, i, k, corner) {
+      const A = c.agents, w = c.way, p = A.pathAt(i), n = A.npath(i), entered = A.cornerPoly(i, k);
+      let start = 0;
+      while (start < n && c.R.HEAPU32[p + start] !== entered) ++start;
+      if (start === n) return null;
+      w.polys.resize(n - start);
+      const to = w.polys.getDataPointer() >> 2, U = c.R.HEAPU32, from = A.pathAt(i);
+      U.copyWithin(to, from + start, from + n);
+      return corner;
+    },
+    // The way from a point to agent i's target by a search (into the crowd's way buffer), where the
+    // corridor cannot be read. Where it starts, or null.
+    searchFrom: function (c, i, point, target) {
+      const start = TgNav.snap(c, point, [0.5, 2, 0.5]);
+      if (!start) return null;
+      const w = c.way;
+      w.polys.resize(1024);
+      if ((c.query.findPath(start.ref, c.agents.targetRef(i), start.p, target, c.filter, w.polys, 1024) & 0x80000000) || w.polys.size === 0)
+        return null;
+      return start.p;
+    },
+    // A destination that moved a little: the end of agent i's corridor walks along the mesh to it
+    // and the polygons it crossed join the corridor, no new search (Detour's own
+    // moveTargetPosition, which the package does not offer). False when the way must be searched.
+    slideEnd: function (c, slot, i, hit) {
+      const A = c.agents, R = c.R, n = A.npath(i);
+      if (A.targetState(i) !== 2 /* DT_CROWDAGENT_TARGET_VALID */ || A.partial(i) || n === 0) return false;
+      const last = R.HEAPU32[A.pathAt(i) + n - 1];
+      if (last !== A.targetRef(i)) return false;
+      const from = [A.ctarget(i, 0), A.ctarget(i, 1), A.ctarget(i, 2)], to = hit.p;
+      const moved = TgNav.len(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+      if (!(slot.drift + moved < c.ways.retargetDrift)) return false;
+      const s = c.scratch;
+      if (c.query.moveAlongSurface(last, from, to, c.filter, s.pt, s.visited, 16) & 0x80000000) return false;
+      const x = s.pt.x, y = s.pt.y, z = s.pt.z;
+      // Stopped short by a border: a search finds the way round.
+      if ((x - to[0]) * (x - to[0]) + (z - to[2]) * (z - to[2]) >= 1e-6) return false;
+      // The first corridor polygon the walk crossed, and the walk's earliest visit of it.
+      const U = R.HEAPU32, p = A.pathAt(i), v = s.visited.getDataPointer() >> 2, nv = s.visited.size;
+      let fp = -1, fv = -1;
+      for (let a = 0; a < n && fp < 0; ++a)
+        for (let b = nv - 1; b >= 0; --b) if (U[p + a] === U[v + b]) { fp = a; fv = b; }
+      if (fp >= 0) {
+        const count = Math.max(0, Math.min(nv - fv - 1, A.maxPath(i) - fp - 1));
+        for (let k = 0; k < count; ++k) U[p + fp + 1 + k] = U[v + fv + 1 + k];
+        A.setNpath(i, fp + 1 + count);
+      }
+      A.setCtarget(i, x, y, z);
+      A.setTargetRef(i, U[p + A.npath(i) - 1]);
+      A.setTargetPos(i, x, y, z);
+      slot.drift += moved;
+      return true;
+    },
+    // A fresh way for agent i from where its corridor starts, set at once as the native crowd does;
+    // off the mesh for now, the crowd is asked and keeps asking as the agent finds its way back.
+    search: function (c, slot, i, hit) {
+      const A = c.agents, R = c.R, w = c.way, s = c.scratch;
+      slot.drift = 0;
+      slot.tail = null;
+      const n0 = A.npath(i), max = Math.min(c.ways.maxPathPolys, A.maxPath(i));
+      const first = n0 > 0 ? R.HEAPU32[A.pathAt(i)] : 0;
+      w.polys.resize(max);
+      if (!first || (c.query.findPath(first, hit.ref, [A.cpos(i, 0), A.cpos(i, 1), A.cpos(i, 2)], hit.p, c.filter, w.polys, max) & 0x80000000) ||
+          w.polys.size === 0) {
+        c.crowd.requestMoveTarget(i, hit.ref, hit.p);
+        return;
+      }
+      const n = Math.min(w.polys.size, max), lastPoly = w.polys.get(n - 1), partial = lastPoly !== hit.ref;
+      let end = hit.p;
+      // A way that stops short (unreachable, or longer than a corridor) ends in its last polygon.
+      if (partial && !(c.query.closestPointOnPoly(lastPoly, hit.p, s.pt, s.over) & 0x80000000)) end = [s.pt.x, s.pt.y, s.pt.z];
+      const ag = c.crowd.getEditableAgent(i);
+      ag.get_boundary().reset();
+      ag.set_targetPathqRef(0 /* DT_PATHQ_INVALID */);
+      ag.set_targetReplan(false);
+      ag.set_targetReplanTime(0);
+      const from = w.polys.getDataPointer() >> 2;
+      R.HEAPU32.copyWithin(A.pathAt(i), from, from + n);
+      A.setNpath(i, n);
+      A.setCtarget(i, end[0], end[1], end[2]);
+      A.setPartial(i, partial);
+      A.setTargetRef(i, hit.ref);
+      A.setTargetPos(i, hit.p[0], hit.p[1], hit.p[2]);
+      A.setTargetState(i, 2 /* DT_CROWDAGENT_TARGET_VALID */);
     },
     // Where each field the step reads sits in the module's dtCrowdAgent, found by setting it through
     // the package's own setter on an unused agent and seeing which bytes change; the agent's bytes
@@ -163,13 +250,39 @@ mergeInto(LibraryManager.library, {
         targetRef: find((v) => ag.set_targetRef(v), 0x7654321, 'HEAPU32'),
         state: find((v) => ag.set_state(v), 0x3c, 'HEAPU8'),
       };
+      L.active = find((v) => ag.set_active(v), 1, 'HEAPU8');
+      L.corridor = TgNav.corridorLayout(R, ag, base, size);
       R.HEAPU8.set(saved, base);
-      for (const k in L) if (L[k] < 0) return null;
+      for (const k in L) if (L[k] < 0 && k !== 'corridor') return null;
+      // Detour's agent opens with active, state and partial, one byte each, then the corridor; the
+      // package has no setter for partial, so the corridor is only written where that order holds.
+      if (L.active !== 0 || L.state !== 1 || L.corridor !== 4) L.corridor = -1;
+      L.partial = 2;
+      // The corners' polygons have no setter either: they sit between the corner flags (one byte for
+      // each of four corners) and the corner count.
+      if (L.cornerFlags !== L.corners + 48 || L.ncorners !== L.cornerFlags + 20) L.corridor = -1;
+      L.cornerPolys = L.cornerFlags + 4;
       // The last corner and the last position coordinate must fit in the agent.
       if (L.corners + 12 * 4 > size || L.npos + 12 > size || L.vel + 12 > size || L.targetPos + 12 > size) return null;
       L.base = base;
       L.stride = size;
       return L;
+    },
+    // Where the corridor's fields sit (position, end, polygon array, its length and room), checked
+    // by a reset through the package's own method, which writes all but the room: the corridor's
+    // byte offset in the agent, or -1. The caller puts the agent's bytes back.
+    corridorLayout: function (R, ag, base, size) {
+      const at = ag.get_corridor().ptr - base;
+      if (at < 0 || at % 4 || at + 36 > size) return -1;
+      const w = (base + at) >> 2, path = R.HEAPU32[w + 6];
+      if (!path || path % 4) return -1;
+      const first = R.HEAPU32[path >> 2];
+      ag.get_corridor().reset(0x1234567, [1.5, 2.5, 3.5]);
+      const F = R.HEAPF32, U = R.HEAPU32;
+      const ok = F[w] === 1.5 && F[w + 1] === 2.5 && F[w + 2] === 3.5 && F[w + 3] === 1.5 && F[w + 4] === 2.5 &&
+                 F[w + 5] === 3.5 && U[w + 6] === path && U[path >> 2] === 0x1234567 && U[w + 7] === 1 && U[w + 8] >= 1;
+      U[path >> 2] = first;
+      return ok ? at : -1;
     },
     // Reads and writes of crowd agent i: straight from the module's memory when the layout is
     // known (one typed-array read each, no call into the module), else through the getters.
@@ -187,12 +300,13 @@ mergeInto(LibraryManager.library, {
           state: (i) => crowd.getAgent(i).get_state(),
           setNpos: (i, k, v) => crowd.getEditableAgent(i).set_npos(k, v),
           setVel: (i, k, v) => crowd.getEditableAgent(i).set_vel(k, v),
+          corridors: false,
         };
       }
       // Byte addresses of agent 0's fields; agent i's sit i strides on.
       const st = L.stride, np = L.base + L.npos, ve = L.base + L.vel, co = L.base + L.corners, cf = L.base + L.cornerFlags;
       const nc = L.base + L.ncorners, ts = L.base + L.targetState, tr = L.base + L.targetRef, tp = L.base + L.targetPos;
-      const sa = L.base + L.state;
+      const sa = L.base + L.state, cr = L.base + L.corridor, pa = L.base + L.partial, cp = L.base + L.cornerPolys;
       return {
         npos: (i, k) => R.HEAPF32[((np + i * st) >> 2) + k],
         vel: (i, k) => R.HEAPF32[((ve + i * st) >> 2) + k],
@@ -205,6 +319,21 @@ mergeInto(LibraryManager.library, {
         state: (i) => R.HEAPU8[sa + i * st],
         setNpos: (i, k, v) => { R.HEAPF32[((np + i * st) >> 2) + k] = v; },
         setVel: (i, k, v) => { R.HEAPF32[((ve + i * st) >> 2) + k] = v; },
+        // The corridor (see corridorLayout), written only when its place is known.
+        corridors: L.corridor >= 0,
+        cpos: (i, k) => R.HEAPF32[((cr + i * st) >> 2) + k],
+        ctarget: (i, k) => R.HEAPF32[((cr + i * st) >> 2) + 3 + k],
+        setCtarget: (i, x, y, z) => { const w = (cr + i * st) >> 2; R.HEAPF32[w + 3] = x; R.HEAPF32[w + 4] = y; R.HEAPF32[w + 5] = z; },
+        pathAt: (i) => R.HEAPU32[((cr + i * st) >> 2) + 6] >> 2,  // the polygons' index in HEAPU32
+        npath: (i) => R.HEAP32[((cr + i * st) >> 2) + 7],
+        setNpath: (i, n) => { R.HEAP32[((cr + i * st) >> 2) + 7] = n; },
+        maxPath: (i) => R.HEAP32[((cr + i * st) >> 2) + 8],
+        partial: (i) => R.HEAPU8[pa + i * st] !== 0,
+        cornerPoly: (i, k) => R.HEAPU32[((cp + i * st) >> 2) + k],
+        setPartial: (i, v) => { R.HEAPU8[pa + i * st] = v ? 1 : 0; },
+        setTargetState: (i, v) => { R.HEAPU8[ts + i * st] = v; },
+        setTargetRef: (i, v) => { R.HEAPU32[(tr + i * st) >> 2] = v; },
+        setTargetPos: (i, x, y, z) => { const w = (tp + i * st) >> 2; R.HEAPF32[w] = x; R.HEAPF32[w + 1] = y; R.HEAPF32[w + 2] = z; },
       };
     },
     buildTile: function (R, job, tx, tz) {
@@ -432,7 +561,8 @@ mergeInto(LibraryManager.library, {
 
   // A crowd on a mesh; avoidance: 10 floats of dtObstacleAvoidanceParams.
   tg_crowd_create__deps: ['$TgNav'],
-  tg_crowd_create: function (meshId, capacity, maxRadius, avoidancePtr) {
+  // ways: [search nodes, polygons a way may have, retarget drift, tail refresh, tail corners].
+  tg_crowd_create: function (meshId, capacity, maxRadius, avoidancePtr, waysPtr) {
     const m = TgNav.meshes.get(meshId);
     if (!m) return 0;
     const R = m.R, crowd = new R.dtCrowd();
@@ -446,14 +576,18 @@ mergeInto(LibraryManager.library, {
     const f = crowd.getEditableFilter(0);
     f.setIncludeFlags(0xffff);
     f.setExcludeFlags(0);
+    const wa = HEAPF32.subarray(waysPtr >> 2, (waysPtr >> 2) + 5);
+    const ways = { searchNodes: wa[0], maxPathPolys: wa[1], retargetDrift: wa[2], tailRefresh: wa[3], tailCorners: wa[4] };
     const query = new R.NavMeshQuery();
-    query.init(m.mesh, 4096);
+    query.init(m.mesh, ways.searchNodes);
     const id = TgNav.next++;
-    const scratch = { ref: new R.UnsignedIntRef(), pt: new R.Vec3(), over: new R.BoolRef() };
+    const visited = new R.UnsignedIntArray();
+    visited.resize(16);
+    const scratch = { ref: new R.UnsignedIntRef(), pt: new R.Vec3(), over: new R.BoolRef(), visited: visited };
     const way = { polys: new R.UnsignedIntArray(), corners: new R.FloatArray(), flags: new R.UnsignedCharArray(),
                   refs: new R.UnsignedIntArray(), count: new R.IntRef() };
     const agents = TgNav.agents(R, crowd, TgNav.layout(R, crowd, capacity));
-    TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, filter: crowd.getFilter(0), scratch: scratch, way: way,
+    TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, filter: crowd.getFilter(0), scratch: scratch, way: way, ways: ways,
                            agents: agents, slots: new Map(), held: [], override: new Map() });
     return id;
   },
@@ -464,7 +598,8 @@ mergeInto(LibraryManager.library, {
     if (!c) return;
     TgNav.crowds.delete(id);
     c.query.destroy();
-    for (const k in c.scratch) c.R.destroy(c.scratch[k]);
+    c.scratch.visited.free();
+    for (const k of ['ref', 'pt', 'over']) c.R.destroy(c.scratch[k]);
     c.way.polys.free(); c.way.corners.free(); c.way.flags.free(); c.way.refs.free(); c.R.destroy(c.way.count);
     c.R.destroy(c.crowd);
   },
@@ -481,7 +616,7 @@ mergeInto(LibraryManager.library, {
     p.set_collisionQueryRange(a[7]); p.set_pathOptimizationRange(a[8]); p.set_separationWeight(a[9]);
     p.set_updateFlags(a[10]); p.set_obstacleAvoidanceType(0); p.set_queryFilterType(0);
     const index = c.crowd.addAgent([a[0], a[1], a[2]], p);
-    if (index >= 0) c.slots.set(index, { params: p, flags: a[10], target: null, tail: null });
+    if (index >= 0) c.slots.set(index, { params: p, flags: a[10], target: null, tail: null, drift: 0 });
     else R.destroy(p);
     return index;
   },
@@ -511,6 +646,7 @@ mergeInto(LibraryManager.library, {
     const held = c.held, overrideAt = c.override;
     held.length = 0;
     overrideAt.clear();
+    let last = null;  // the last destination looked up, and where it lies on the mesh
     for (let i = 0; i < count; ++i) {
       const o = base + i * 11, index = a[o], what = a[o + 1], slot = c.slots.get(index);
       if (!slot) continue;
@@ -528,12 +664,23 @@ mergeInto(LibraryManager.library, {
         slot.maxSpeed = maxSpeed; slot.acceleration = acceleration; slot.appliedFlags = flags;
       }
       if (what & 1) {
-        const dest = [a[o + 2], a[o + 3], a[o + 4]];
-        const hit = TgNav.snap(c, dest, [0.5, a[o + 10], 0.5]) || TgNav.snap(c, dest, [3, 3, 3]);
+        // A trailing crowd shares one destination: it is looked up on the mesh once.
+        if (!(last && last.x === a[o + 2] && last.y === a[o + 3] && last.z === a[o + 4] && last.h === a[o + 10])) {
+          const dest = [a[o + 2], a[o + 3], a[o + 4]];
+          last = { x: dest[0], y: dest[1], z: dest[2], h: a[o + 10],
+                   hit: TgNav.snap(c, dest, [0.5, a[o + 10], 0.5]) || TgNav.snap(c, dest, [3, 3, 3]) };
+        }
+        const hit = last.hit;
         slot.target = hit;
-        slot.tail = null;
-        if (hit) crowd.requestMoveTarget(index, hit.ref, hit.p);
-        else crowd.resetMoveTarget(index);
+        if (!hit) {
+          slot.tail = null;
+          crowd.resetMoveTarget(index);
+        } else if (!A.corridors) {
+          slot.tail = null;
+          crowd.requestMoveTarget(index, hit.ref, hit.p);
+        } else if (!TgNav.slideEnd(c, slot, index, hit)) {
+          TgNav.search(c, slot, index, hit);
+        }
       }
       if (isHeld) {
         const v = speed > 0 ? [a[o + 5], a[o + 6], a[o + 7]] : null;

@@ -27,6 +27,9 @@ constexpr float kAvoidanceArray[10] = {kAvoidance.velBias,    kAvoidance.weightD
                                        kAvoidance.weightSide, kAvoidance.weightToi,    kAvoidance.horizTime,
                                        kAvoidance.gridSize,   kAvoidance.adaptiveDivs, kAvoidance.adaptiveRings,
                                        kAvoidance.adaptiveDepth};
+// How ways are searched and slid along, in the order the bridge reads them.
+constexpr float kWaysArray[5] = {static_cast<float>(kSearchNodes), static_cast<float>(kMaxPathPolys), kRetargetDrift,
+                                 kTailRefresh, static_cast<float>(kMaxTailCorners)};
 constexpr int kIn = 11, kOut = 8;
 
 }  // namespace
@@ -74,7 +77,7 @@ void NavCrowd::Impl::SyncMesh() {
   crowd = 0;
   mesh = world ? world->sharedMesh() : nullptr;
   if (!mesh || mesh->empty()) return;
-  crowd = tg_crowd_create(NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray);
+  crowd = tg_crowd_create(NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray, kWaysArray);
   if (!crowd) return;
   slots.assign(static_cast<size_t>(capacity), nullptr);
   held.assign(static_cast<size_t>(capacity), 0);

@@ -12,7 +12,7 @@ void tg_nav_free(int id);
 int tg_nav_nearest(int id, const float* in, float* out);
 int tg_nav_path(int id, unsigned startRef, unsigned endRef, const float* in, float* out, int maxCorners);
 int tg_nav_raycast(int id, unsigned startRef, const float* in, float* out);
-int tg_crowd_create(int meshId, int capacity, float maxRadius, const float* avoidance);
+int tg_crowd_create(int meshId, int capacity, float maxRadius, const float* avoidance, const float* ways);
 void tg_crowd_free(int id);
 int tg_crowd_add(int id, const float* in);
 void tg_crowd_remove(int id, int index);
