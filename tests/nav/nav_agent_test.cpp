@@ -136,6 +136,33 @@ TEST_F(NavAgentTest, RemainingDistanceFollowsAWindingWayToItsEnd) {
   EXPECT_LT(Flat(a.transform().position(), to), 0.1f);
 }
 
+// A destination moved a little every frame, as a trailing crowd's is: north of the building from
+// west to east, then down its east side, faster than the agent walks. The crowd slides the end of
+// the way along where it can and searches afresh where the slide would leave it long.
+TEST_F(NavAgentTest, ADestinationMovedEveryFrameIsFollowedAroundTheBuilding) {
+  NavMeshAgent& a = Agent(kWest);
+  std::vector<Vec3> legs = {Vec3(-12.0f, 0.0f, -9.0f), Vec3(12.0f, 0.0f, -9.0f), kEast};
+  Vec3 dest = legs[0];
+  size_t leg = 1;
+  bool inside = false;
+  for (int frame = 0; leg < legs.size(); ++frame) {
+    const Vec3 to = legs[leg] - dest;
+    const float step = 0.1f;  // 6 m/s
+    if (glm::length(to) <= step) dest = legs[leg++];
+    else dest += to / glm::length(to) * step;
+    a.SetDestination(dest);
+    Frames(1);
+    inside = inside || navtest::InsideBuilding(a.transform().position());
+    if (frame % 30 == 29) {
+      const float rest = PathLength(world.mesh()->FindPath(a.transform().position(), dest));
+      EXPECT_NEAR(a.remainingDistance(), rest, 0.1f * rest + 1.0f) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(WalkUntilArrived(a, 60 * 20), 0);
+  EXPECT_LT(Flat(a.transform().position(), kEast), 0.1f);
+  EXPECT_FALSE(inside);
+}
+
 // Ways of taking the agent's object out, each undone the same way.
 struct Removal {
   const char* name;
