@@ -78,7 +78,9 @@ void BM_GameFrame(benchmark::State& state) {
   }
   shapes.Report(state);
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+// A fixed count of frames: every run, on either build, times the very same stretch of the game
+// (a count chosen from the time taken would time a different stretch each run).
+BENCHMARK(BM_GameFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The same frame with every pedestrian and companion of the scene shown and walking small circles,
 // moved by code: transforms, colliders and animators at the crowd's size, without navigation.

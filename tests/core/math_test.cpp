@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -215,6 +216,31 @@ TEST(CoreMath, RoundToIntSaturatesOutOfRange) {
   EXPECT_EQ(RoundToInt(2147483520.0f), 2147483520);  // the largest float below 2^31 still fits
   // NaN has no nearest integer; it must simply not be undefined behaviour (the sanitizers check).
   (void)RoundToInt(std::numeric_limits<float>::quiet_NaN());
+}
+
+// A cache hit must mean the very same input: the word-wise compare differs from memcmp nowhere.
+TEST(CoreMath, SameBitsIsEqualityOfEveryByte) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    Quat a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {Quat(1, 2, 3, 4), Quat(1, 2, 3, 4), true},
+      {Quat(1, 2, 3, 4), Quat(1, 2, 3, std::nextafter(4.0f, 5.0f)), false},  // the last word only
+      {Quat(0.0f, 1, 1, 1), Quat(-0.0f, 1, 1, 1), false},                     // the first word only
+      {Quat(nan, 0, 0, 0), Quat(nan, 0, 0, 0), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameBits(c.a, c.b), c.same) << c.a.x << " " << c.a.w << " / " << c.b.x << " " << c.b.w;
+    EXPECT_EQ(SameBits(c.a, c.b), std::memcmp(&c.a, &c.b, sizeof(Quat)) == 0);
+  }
+  // A size that is not whole words.
+  struct Three {
+    uint8_t v[3];
+  };
+  EXPECT_TRUE(SameBits(Three{{1, 2, 3}}, Three{{1, 2, 3}}));
+  EXPECT_FALSE(SameBits(Three{{1, 2, 3}}, Three{{1, 2, 4}}));
 }
 
 }  // namespace

@@ -37,10 +37,22 @@ Vec3 RotateTowards(const Vec3& current, const Vec3& target, float maxRadians, fl
 Quat LookRotation(const Vec3& forward);
 
 // Equal bit for bit (NaNs included, -0 apart from 0): what a cache compares its inputs with.
+// Compared a word at a time: WebAssembly builds call a byte-by-byte memcmp for it, on every cached
+// transform read.
 template <class T>
 bool SameBits(const T& a, const T& b) {
   static_assert(std::is_trivially_copyable_v<T>);
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  if constexpr (sizeof(T) % sizeof(uint32_t) == 0) {
+    constexpr size_t kWords = sizeof(T) / sizeof(uint32_t);
+    uint32_t x[kWords], y[kWords];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    uint32_t differ = 0;
+    for (size_t i = 0; i < kWords; ++i) differ |= x[i] ^ y[i];
+    return differ == 0;
+  } else {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
 }
 
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
