@@ -38,20 +38,23 @@ mergeInto(LibraryManager.library, {
     },
     // The nearest polygon point to p in real distance, among the polygons in the box [lo, hi];
     // probe is the point measured from.
+    // Asked several times a frame (the avatar, a trailing crowd's point): the out values are made
+    // once per mesh.
     nearest: function (m, center, extents, probe) {
-      const R = m.R;
-      const polys = m.polyBuffer, count = new R.IntRef();
+      const R = m.R, s = m.scratch;
+      const polys = m.polyBuffer, count = s.count;
       if (m.query.queryPolygons(center, extents, m.filter, polys, count, 512) & 0x80000000) return null;
       let best = null, bestD2 = Infinity;
-      const n = count.value, closest = new R.Vec3(), over = new R.BoolRef();
+      const n = count.value, closest = s.closest, over = s.over;
+      const first = polys.getDataPointer() >> 2;
       for (let i = 0; i < n; ++i) {
-        const ref = polys.get(i);
+        const ref = R.HEAPU32[first + i];
         if (m.query.closestPointOnPoly(ref, probe, closest, over) & 0x80000000) continue;
-        const dx = closest.x - probe[0], dy = closest.y - probe[1], dz = closest.z - probe[2];
+        const x = closest.x, y = closest.y, z = closest.z;
+        const dx = x - probe[0], dy = y - probe[1], dz = z - probe[2];
         const d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 < bestD2) { bestD2 = d2; best = { ref: ref, p: [closest.x, closest.y, closest.z] }; }
+        if (d2 < bestD2) { bestD2 = d2; best = { ref: ref, p: [x, y, z] }; }
       }
-      R.destroy(closest); R.destroy(over); R.destroy(count);
       return best;
     },
     // The polygon and point of the mesh nearest to p within the box, or null.
@@ -464,7 +467,10 @@ mergeInto(LibraryManager.library, {
       filter.setIncludeFlags(0xffff);
       filter.setExcludeFlags(0);
       const id = TgNav.next++;
-      TgNav.meshes.set(id, { R: R, mesh: mesh, query: query, filter: filter, polyBuffer: (() => { const a = new R.UnsignedIntArray(); a.resize(512); return a; })() });
+      const polyBuffer = new R.UnsignedIntArray();
+      polyBuffer.resize(512);
+      const scratch = { count: new R.IntRef(), closest: new R.Vec3(), over: new R.BoolRef() };
+      TgNav.meshes.set(id, { R: R, mesh: mesh, query: query, filter: filter, polyBuffer: polyBuffer, scratch: scratch });
       I[infoPtr >> 2] = tiles;
       I[(infoPtr >> 2) + 1] = polygons;
       return id;
@@ -485,6 +491,7 @@ mergeInto(LibraryManager.library, {
     if (!m) return;
     TgNav.meshes.delete(id);
     m.polyBuffer.free();
+    for (const k of ['count', 'closest', 'over']) m.R.destroy(m.scratch[k]);
     m.query.destroy();
     m.mesh.destroy();
   },
@@ -588,7 +595,7 @@ mergeInto(LibraryManager.library, {
                   refs: new R.UnsignedIntArray(), count: new R.IntRef() };
     const agents = TgNav.agents(R, crowd, TgNav.layout(R, crowd, capacity));
     TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, filter: crowd.getFilter(0), scratch: scratch, way: way, ways: ways,
-                           agents: agents, slots: new Map(), held: [], override: new Map() });
+                           agents: agents, slots: [], live: [], liveChanged: false, held: [] });
     return id;
   },
 
@@ -616,17 +623,22 @@ mergeInto(LibraryManager.library, {
     p.set_collisionQueryRange(a[7]); p.set_pathOptimizationRange(a[8]); p.set_separationWeight(a[9]);
     p.set_updateFlags(a[10]); p.set_obstacleAvoidanceType(0); p.set_queryFilterType(0);
     const index = c.crowd.addAgent([a[0], a[1], a[2]], p);
-    if (index >= 0) c.slots.set(index, { params: p, flags: a[10], target: null, tail: null, drift: 0 });
-    else R.destroy(p);
+    if (index >= 0) {
+      c.slots[index] = { index: index, params: p, flags: a[10], target: null, tail: null, drift: 0, held: null };
+      c.liveChanged = true;
+    } else {
+      R.destroy(p);
+    }
     return index;
   },
 
   tg_crowd_remove__deps: ['$TgNav'],
   tg_crowd_remove: function (id, index) {
     const c = TgNav.crowds.get(id);
-    if (!c || !c.slots.has(index)) return;
-    c.R.destroy(c.slots.get(index).params);
-    c.slots.delete(index);
+    if (!c || !c.slots[index]) return;
+    c.R.destroy(c.slots[index].params);
+    c.slots[index] = undefined;
+    c.liveChanged = true;
     c.crowd.removeAgent(index);
   },
 
@@ -642,13 +654,18 @@ mergeInto(LibraryManager.library, {
     const c = TgNav.crowds.get(id);
     if (!c) return;
     const crowd = c.crowd, A = c.agents, a = HEAPF32, base = inPtr >> 2;
-    // Reused from frame to frame: the held agents of this step and the velocities set for them.
-    const held = c.held, overrideAt = c.override;
+    // Reused from frame to frame: the held agents of this step.
+    const held = c.held;
+    for (const h of held) if (c.slots[h.index]) c.slots[h.index].held = null;
     held.length = 0;
-    overrideAt.clear();
+    // The crowd's agents in index order, remade only when one joins or leaves.
+    if (c.liveChanged) {
+      c.live = c.slots.filter((x) => x);
+      c.liveChanged = false;
+    }
     let last = null;  // the last destination looked up, and where it lies on the mesh
     for (let i = 0; i < count; ++i) {
-      const o = base + i * 11, index = a[o], what = a[o + 1], slot = c.slots.get(index);
+      const o = base + i * 11, index = a[o], what = a[o + 1], slot = c.slots[index];
       if (!slot) continue;
       const speed = Math.max(0, a[o + 8]) || 0, acceleration = Math.max(0, a[o + 9]) || 0;
       const isHeld = (what & 2) || !(speed > 0);
@@ -698,15 +715,16 @@ mergeInto(LibraryManager.library, {
       // The corridor follows at the next update, which moves it to the agent's position.
       for (let k = 0; k < 3; ++k) A.setNpos(h.index, k, pos[k]);
       A.setVel(h.index, 0, vx); A.setVel(h.index, 1, vy); A.setVel(h.index, 2, vz);
-      overrideAt.set(h.index, h);
+      if (c.slots[h.index]) c.slots[h.index].held = h;
       h.vx = vx; h.vy = vy; h.vz = vz;
     }
     const out = HEAPF32, outBase = outPtr >> 2;
-    for (const entry of c.slots) {
-      const index = entry[0], slot = entry[1];
+    const live = c.live;
+    for (let k = 0; k < live.length; ++k) {
+      const slot = live[k], index = slot.index;
       const o = outBase + index * 8;
       const x = A.npos(index, 0), y = A.npos(index, 1), z = A.npos(index, 2);
-      const h = overrideAt.get(index);
+      const h = slot.held;
       out[o] = x; out[o + 1] = y; out[o + 2] = z;
       if (h) { out[o + 3] = h.vx; out[o + 4] = h.vy; out[o + 5] = h.vz; }
       else { out[o + 3] = A.vel(index, 0); out[o + 4] = A.vel(index, 1); out[o + 5] = A.vel(index, 2); }
