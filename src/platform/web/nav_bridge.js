@@ -167,19 +167,19 @@ mergeInto(LibraryManager.library, {
       const from = [A.ctarget(i, 0), A.ctarget(i, 1), A.ctarget(i, 2)], to = hit.p;
       const moved = TgNav.len(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
       if (!(slot.drift + moved < c.ways.retargetDrift)) return false;
-      const s = c.scratch;
-      if (c.query.moveAlongSurface(last, from, to, c.filter, s.pt, s.visited, 16) & 0x80000000) return false;
-      const x = s.pt.x, y = s.pt.y, z = s.pt.z;
+      const walk = TgNav.walk(c, last, from, to);
+      if (!walk) return false;
+      const x = walk.x, y = walk.y, z = walk.z, visited = walk.visited, nv = visited.length;
       // Stopped short by a border: a search finds the way round.
       if ((x - to[0]) * (x - to[0]) + (z - to[2]) * (z - to[2]) >= 1e-6) return false;
       // The first corridor polygon the walk crossed, and the walk's earliest visit of it.
-      const U = R.HEAPU32, p = A.pathAt(i), v = s.visited.getDataPointer() >> 2, nv = s.visited.size;
+      const U = R.HEAPU32, p = A.pathAt(i);
       let fp = -1, fv = -1;
       for (let a = 0; a < n && fp < 0; ++a)
-        for (let b = nv - 1; b >= 0; --b) if (U[p + a] === U[v + b]) { fp = a; fv = b; }
+        for (let b = nv - 1; b >= 0; --b) if (U[p + a] === visited[b]) { fp = a; fv = b; }
       if (fp >= 0) {
         const count = Math.max(0, Math.min(nv - fv - 1, A.maxPath(i) - fp - 1));
-        for (let k = 0; k < count; ++k) U[p + fp + 1 + k] = U[v + fv + 1 + k];
+        for (let k = 0; k < count; ++k) U[p + fp + 1 + k] = visited[fv + 1 + k];
         A.setNpath(i, fp + 1 + count);
       }
       A.setCtarget(i, x, y, z);
@@ -187,6 +187,23 @@ mergeInto(LibraryManager.library, {
       A.setTargetPos(i, x, y, z);
       slot.drift += moved;
       return true;
+    },
+    // A walk along the mesh from a point of polygon `start` toward `to`: where it ends and the
+    // polygons it crossed, or null. A trailing crowd's corridors all end where its point was a frame
+    // ago, so the step's last walk is kept and the same walk is not asked again.
+    walk: function (c, start, from, to) {
+      const m = c.lastWalk;
+      if (m && m.start === start && m.from[0] === from[0] && m.from[1] === from[1] && m.from[2] === from[2] &&
+          m.to[0] === to[0] && m.to[1] === to[1] && m.to[2] === to[2])
+        return m.result;
+      const s = c.scratch;
+      let result = null;
+      if (!(c.query.moveAlongSurface(start, from, to, c.filter, s.pt, s.visited, 16) & 0x80000000)) {
+        const v = s.visited.getDataPointer() >> 2;
+        result = { x: s.pt.x, y: s.pt.y, z: s.pt.z, visited: c.R.HEAPU32.slice(v, v + s.visited.size) };
+      }
+      c.lastWalk = { start: start, from: from, to: to, result: result };
+      return result;
     },
     // A fresh way for agent i from where its corridor starts, set at once as the native crowd does;
     // off the mesh for now, the crowd is asked and keeps asking as the agent finds its way back.
@@ -664,6 +681,7 @@ mergeInto(LibraryManager.library, {
       c.liveChanged = false;
     }
     let last = null;  // the last destination looked up, and where it lies on the mesh
+    c.lastWalk = null;
     for (let i = 0; i < count; ++i) {
       const o = base + i * 11, index = a[o], what = a[o + 1], slot = c.slots[index];
       if (!slot) continue;
