@@ -120,7 +120,7 @@ mergeInto(LibraryManager.library, {
       const w = c.way, most = c.ways.tailCorners;
       w.corners.resize(most * 3); w.flags.resize(most); w.refs.resize(most);
       if (!(c.query.findStraightPath(from, target, w.polys, w.corners, w.flags, w.refs, w.count, most, 0) & 0x80000000) && w.count.value >= 2) {
-        const m = w.count.value, F = c.R.HEAPF32, at = w.corners.getDataPointer() >> 2;
+        const m = w.count.value, at = w.corners.getDataPointer() >> 2, F = c.agents.heap().F;
         let length = 0;
         for (let k = 1; k < m; ++k) {
           const q = at + k * 3;
@@ -138,10 +138,11 @@ mergeInto(LibraryManager.library, {
     corridorFrom: function (c, i, k, corner) {
       const A = c.agents, w = c.way, p = A.pathAt(i), n = A.npath(i), entered = A.cornerPoly(i, k);
       let start = 0;
-      while (start < n && c.R.HEAPU32[p + start] !== entered) ++start;
+      const P = A.heap().U32;
+      while (start < n && P[p + start] !== entered) ++start;
       if (start === n) return null;
       w.polys.resize(n - start);
-      const to = w.polys.getDataPointer() >> 2, U = c.R.HEAPU32, from = A.pathAt(i);
+      const to = w.polys.getDataPointer() >> 2, U = A.heap().U32, from = A.pathAt(i);
       U.copyWithin(to, from + start, from + n);
       return corner;
     },
@@ -162,7 +163,7 @@ mergeInto(LibraryManager.library, {
     slideEnd: function (c, slot, i, hit) {
       const A = c.agents, R = c.R, n = A.npath(i);
       if (A.targetState(i) !== 2 /* DT_CROWDAGENT_TARGET_VALID */ || A.partial(i) || n === 0) return false;
-      const last = R.HEAPU32[A.pathAt(i) + n - 1];
+      const last = A.heap().U32[A.pathAt(i) + n - 1];
       if (last !== A.targetRef(i)) return false;
       const from = [A.ctarget(i, 0), A.ctarget(i, 1), A.ctarget(i, 2)], to = hit.p;
       const moved = TgNav.len(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
@@ -173,7 +174,7 @@ mergeInto(LibraryManager.library, {
       // Stopped short by a border: a search finds the way round.
       if ((x - to[0]) * (x - to[0]) + (z - to[2]) * (z - to[2]) >= 1e-6) return false;
       // The first corridor polygon the walk crossed, and the walk's earliest visit of it.
-      const U = R.HEAPU32, p = A.pathAt(i);
+      const U = A.heap().U32, p = A.pathAt(i);
       let fp = -1, fv = -1;
       for (let a = 0; a < n && fp < 0; ++a)
         for (let b = nv - 1; b >= 0; --b) if (U[p + a] === visited[b]) { fp = a; fv = b; }
@@ -200,7 +201,7 @@ mergeInto(LibraryManager.library, {
       let result = null;
       if (!(c.query.moveAlongSurface(start, from, to, c.filter, s.pt, s.visited, 16) & 0x80000000)) {
         const v = s.visited.getDataPointer() >> 2;
-        result = { x: s.pt.x, y: s.pt.y, z: s.pt.z, visited: c.R.HEAPU32.slice(v, v + s.visited.size) };
+        result = { x: s.pt.x, y: s.pt.y, z: s.pt.z, visited: c.agents.heap().U32.slice(v, v + s.visited.size) };
       }
       c.lastWalk = { start: start, from: from, to: to, result: result };
       return result;
@@ -212,7 +213,7 @@ mergeInto(LibraryManager.library, {
       slot.drift = 0;
       slot.tail = null;
       const n0 = A.npath(i), max = Math.min(c.ways.maxPathPolys, A.maxPath(i));
-      const first = n0 > 0 ? R.HEAPU32[A.pathAt(i)] : 0;
+      const first = n0 > 0 ? A.heap().U32[A.pathAt(i)] : 0;
       w.polys.resize(max);
       if (!first || (c.query.findPath(first, hit.ref, [A.cpos(i, 0), A.cpos(i, 1), A.cpos(i, 2)], hit.p, c.filter, w.polys, max) & 0x80000000) ||
           w.polys.size === 0) {
@@ -229,7 +230,7 @@ mergeInto(LibraryManager.library, {
       ag.set_targetReplan(false);
       ag.set_targetReplanTime(0);
       const from = w.polys.getDataPointer() >> 2;
-      R.HEAPU32.copyWithin(A.pathAt(i), from, from + n);
+      A.heap().U32.copyWithin(A.pathAt(i), from, from + n);
       A.setNpath(i, n);
       A.setCtarget(i, end[0], end[1], end[2]);
       A.setPartial(i, partial);
@@ -321,39 +322,50 @@ mergeInto(LibraryManager.library, {
           setNpos: (i, k, v) => crowd.getEditableAgent(i).set_npos(k, v),
           setVel: (i, k, v) => crowd.getEditableAgent(i).set_vel(k, v),
           corridors: false,
+          heap: () => ({ F: R.HEAPF32, U8: R.HEAPU8, U32: R.HEAPU32, I32: R.HEAP32 }),
         };
       }
       // Byte addresses of agent 0's fields; agent i's sit i strides on.
       const st = L.stride, np = L.base + L.npos, ve = L.base + L.vel, co = L.base + L.corners, cf = L.base + L.cornerFlags;
       const nc = L.base + L.ncorners, ts = L.base + L.targetState, tr = L.base + L.targetRef, tp = L.base + L.targetPos;
       const sa = L.base + L.state, cr = L.base + L.corridor, pa = L.base + L.partial, cp = L.base + L.cornerPolys;
+      // Views of the module's memory kept here, made again when the memory grows (the old ones then
+      // read as empty): a property of the module object costs several times the read itself.
+      const views = { F: R.HEAPF32, U8: R.HEAPU8, U32: R.HEAPU32, I32: R.HEAP32 };
+      const V = () => {
+        if (views.F.length === 0) {
+          views.F = R.HEAPF32; views.U8 = R.HEAPU8; views.U32 = R.HEAPU32; views.I32 = R.HEAP32;
+        }
+        return views;
+      };
       return {
-        npos: (i, k) => R.HEAPF32[((np + i * st) >> 2) + k],
-        vel: (i, k) => R.HEAPF32[((ve + i * st) >> 2) + k],
-        corner: (i, k) => R.HEAPF32[((co + i * st) >> 2) + k],
-        cornerFlags: (i, k) => R.HEAPU8[cf + i * st + k],
-        ncorners: (i) => R.HEAP32[(nc + i * st) >> 2],
-        targetState: (i) => R.HEAPU8[ts + i * st],
-        targetRef: (i) => R.HEAPU32[(tr + i * st) >> 2],
-        targetPos: (i, k) => R.HEAPF32[((tp + i * st) >> 2) + k],
-        state: (i) => R.HEAPU8[sa + i * st],
-        setNpos: (i, k, v) => { R.HEAPF32[((np + i * st) >> 2) + k] = v; },
-        setVel: (i, k, v) => { R.HEAPF32[((ve + i * st) >> 2) + k] = v; },
+        heap: V,
+        npos: (i, k) => V().F[((np + i * st) >> 2) + k],
+        vel: (i, k) => V().F[((ve + i * st) >> 2) + k],
+        corner: (i, k) => V().F[((co + i * st) >> 2) + k],
+        cornerFlags: (i, k) => V().U8[cf + i * st + k],
+        ncorners: (i) => V().I32[(nc + i * st) >> 2],
+        targetState: (i) => V().U8[ts + i * st],
+        targetRef: (i) => V().U32[(tr + i * st) >> 2],
+        targetPos: (i, k) => V().F[((tp + i * st) >> 2) + k],
+        state: (i) => V().U8[sa + i * st],
+        setNpos: (i, k, v) => { V().F[((np + i * st) >> 2) + k] = v; },
+        setVel: (i, k, v) => { V().F[((ve + i * st) >> 2) + k] = v; },
         // The corridor (see corridorLayout), written only when its place is known.
         corridors: L.corridor >= 0,
-        cpos: (i, k) => R.HEAPF32[((cr + i * st) >> 2) + k],
-        ctarget: (i, k) => R.HEAPF32[((cr + i * st) >> 2) + 3 + k],
-        setCtarget: (i, x, y, z) => { const w = (cr + i * st) >> 2; R.HEAPF32[w + 3] = x; R.HEAPF32[w + 4] = y; R.HEAPF32[w + 5] = z; },
-        pathAt: (i) => R.HEAPU32[((cr + i * st) >> 2) + 6] >> 2,  // the polygons' index in HEAPU32
-        npath: (i) => R.HEAP32[((cr + i * st) >> 2) + 7],
-        setNpath: (i, n) => { R.HEAP32[((cr + i * st) >> 2) + 7] = n; },
-        maxPath: (i) => R.HEAP32[((cr + i * st) >> 2) + 8],
-        partial: (i) => R.HEAPU8[pa + i * st] !== 0,
-        cornerPoly: (i, k) => R.HEAPU32[((cp + i * st) >> 2) + k],
-        setPartial: (i, v) => { R.HEAPU8[pa + i * st] = v ? 1 : 0; },
-        setTargetState: (i, v) => { R.HEAPU8[ts + i * st] = v; },
-        setTargetRef: (i, v) => { R.HEAPU32[(tr + i * st) >> 2] = v; },
-        setTargetPos: (i, x, y, z) => { const w = (tp + i * st) >> 2; R.HEAPF32[w] = x; R.HEAPF32[w + 1] = y; R.HEAPF32[w + 2] = z; },
+        cpos: (i, k) => V().F[((cr + i * st) >> 2) + k],
+        ctarget: (i, k) => V().F[((cr + i * st) >> 2) + 3 + k],
+        setCtarget: (i, x, y, z) => { const w = (cr + i * st) >> 2; V().F[w + 3] = x; V().F[w + 4] = y; V().F[w + 5] = z; },
+        pathAt: (i) => V().U32[((cr + i * st) >> 2) + 6] >> 2,  // the polygons' index in HEAPU32
+        npath: (i) => V().I32[((cr + i * st) >> 2) + 7],
+        setNpath: (i, n) => { V().I32[((cr + i * st) >> 2) + 7] = n; },
+        maxPath: (i) => V().I32[((cr + i * st) >> 2) + 8],
+        partial: (i) => V().U8[pa + i * st] !== 0,
+        cornerPoly: (i, k) => V().U32[((cp + i * st) >> 2) + k],
+        setPartial: (i, v) => { V().U8[pa + i * st] = v ? 1 : 0; },
+        setTargetState: (i, v) => { V().U8[ts + i * st] = v; },
+        setTargetRef: (i, v) => { V().U32[(tr + i * st) >> 2] = v; },
+        setTargetPos: (i, x, y, z) => { const w = (tp + i * st) >> 2; V().F[w] = x; V().F[w + 1] = y; V().F[w + 2] = z; },
       };
     },
     buildTile: function (R, job, tx, tz) {
