@@ -37,9 +37,8 @@ mergeInto(LibraryManager.library, {
       return a;
     },
     // The nearest polygon point to p in real distance, among the polygons in the box [lo, hi];
-    // probe is the point measured from.
-    // Asked several times a frame (the avatar, a trailing crowd's point): the out values are made
-    // once per mesh.
+    // probe is the point measured from. Asked several times a frame (the avatar, a trailing crowd's
+    // point): its out values are made once per mesh.
     nearest: function (m, center, extents, probe) {
       const R = m.R, s = m.scratch;
       const polys = m.polyBuffer, count = s.count;
@@ -137,13 +136,12 @@ mergeInto(LibraryManager.library, {
     // polygon is not on the corridor.
     corridorFrom: function (c, i, k, corner) {
       const A = c.agents, w = c.way, p = A.pathAt(i), n = A.npath(i), entered = A.cornerPoly(i, k);
-      let start = 0;
       const P = A.heap().U32;
+      let start = 0;
       while (start < n && P[p + start] !== entered) ++start;
       if (start === n) return null;
-      w.polys.resize(n - start);
-      const to = w.polys.getDataPointer() >> 2, U = A.heap().U32, from = A.pathAt(i);
-      U.copyWithin(to, from + start, from + n);
+      w.polys.resize(n - start);  // may grow the module's memory: the views are asked again
+      A.heap().U32.copyWithin(w.polys.getDataPointer() >> 2, p + start, p + n);
       return corner;
     },
     // The way from a point to agent i's target by a search (into the crowd's way buffer), where the
@@ -161,7 +159,7 @@ mergeInto(LibraryManager.library, {
     // and the polygons it crossed join the corridor, no new search (Detour's own
     // moveTargetPosition, which the package does not offer). False when the way must be searched.
     slideEnd: function (c, slot, i, hit) {
-      const A = c.agents, R = c.R, n = A.npath(i);
+      const A = c.agents, n = A.npath(i);
       if (A.targetState(i) !== 2 /* DT_CROWDAGENT_TARGET_VALID */ || A.partial(i) || n === 0) return false;
       const last = A.heap().U32[A.pathAt(i) + n - 1];
       if (last !== A.targetRef(i)) return false;
@@ -209,7 +207,7 @@ mergeInto(LibraryManager.library, {
     // A fresh way for agent i from where its corridor starts, set at once as the native crowd does;
     // off the mesh for now, the crowd is asked and keeps asking as the agent finds its way back.
     search: function (c, slot, i, hit) {
-      const A = c.agents, R = c.R, w = c.way, s = c.scratch;
+      const A = c.agents, w = c.way, s = c.scratch;
       slot.drift = 0;
       slot.tail = null;
       const n0 = A.npath(i), max = Math.min(c.ways.maxPathPolys, A.maxPath(i));
