@@ -117,7 +117,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       c.target = w[1];
       const double v = number(2, -2147483648.0, 2147483647.0);
       if (v != std::floor(v)) throw fail("setpref stores a whole number");
-      c.frames = static_cast<long>(v);
+      c.value = static_cast<int32_t>(v);
     } else if (verb == "clip") {
       args(1, 1);
       c.kind = K::Clip;
@@ -273,8 +273,8 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       else out << SafePrefs::GetInt(c.target, 0) << "\n";
       return true;
     case K::SetPref:
-      SafePrefs::SetInt(c.target, static_cast<int32_t>(c.frames));
-      out << "setpref " << tg::Escaped(c.target) << " = " << c.frames << "\n";
+      SafePrefs::SetInt(c.target, c.value);
+      out << "setpref " << tg::Escaped(c.target) << " = " << c.value << "\n";
       return true;
     case K::Clip: {
       ButtonsScripts* controller = scene ? FindController(*scene) : nullptr;

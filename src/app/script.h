@@ -21,6 +21,7 @@
 //   ad watch [S]           run until an ad is on screen and its countdown is over, at most S seconds
 //   ad close               close the ad on screen, as its close control does
 //   quit                   end the run here
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,7 +47,8 @@ struct ScriptCommand {
   std::string target;  // name, path, key or file
   float x = 0.0f, y = 0.0f;
   double seconds = 0.0;
-  long frames = 0;  // or the value setpref stores
+  long frames = 0;
+  int32_t value = 0;  // what setpref stores
   bool asFloat = false;
   bool on = false;  // autopilot
 };

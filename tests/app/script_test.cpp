@@ -37,9 +37,10 @@ TEST(ScriptParse, ReadsEveryCommand) {
       "ad watch 12\n"
       "ad watch\n"
       "ad close\n"
-      "quit\n");
+      "quit\n"
+      "setpref Balance -30000\n");
   using K = ScriptCommand::Kind;
-  ASSERT_EQ(commands.size(), 20u);
+  ASSERT_EQ(commands.size(), 21u);
   EXPECT_EQ(commands[0].kind, K::Press);
   EXPECT_EQ(commands[0].target, "AcceptButton");
   EXPECT_EQ(commands[0].line, 2);
@@ -62,6 +63,10 @@ TEST(ScriptParse, ReadsEveryCommand) {
   EXPECT_EQ(commands[17].seconds, 30.0);
   EXPECT_EQ(commands[18].kind, K::AdClose);
   EXPECT_EQ(commands[19].kind, K::Quit);
+  // A stored value may be below zero; it is no count of frames.
+  EXPECT_EQ(commands[20].kind, K::SetPref);
+  EXPECT_EQ(commands[20].value, -30000);
+  EXPECT_EQ(commands[20].frames, 0);
 }
 
 TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
