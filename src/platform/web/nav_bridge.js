@@ -66,17 +66,13 @@ mergeInto(LibraryManager.library, {
     // Where a walk from `from` toward `to` along the mesh ends (kept off its borders), at the height
     // of the polygon it ends in.
     slide: function (c, from, to) {
-      const R = c.R, start = TgNav.snap(c, from, [0.5, 2, 0.5]);
+      const start = TgNav.snap(c, from, [0.5, 2, 0.5]);
       if (!start) return from;
-      const moved = new R.Vec3(), visited = new R.UnsignedIntArray(), h = new R.FloatRef();
-      visited.resize(16);
-      let pos = from;
-      if (!(c.query.moveAlongSurface(start.ref, from, to, c.filter, moved, visited, 16) & 0x80000000)) {
-        pos = [moved.x, moved.y, moved.z];
-        const end = visited.size > 0 ? visited.get(visited.size - 1) : start.ref;
-        if (!(c.query.getPolyHeight(end, pos, h) & 0x80000000)) pos[1] = h.value;
-      }
-      visited.free(); R.destroy(moved); R.destroy(h);
+      const walk = TgNav.walk(c, start.ref, from, to);
+      if (!walk) return from;
+      const pos = [walk.x, walk.y, walk.z], h = c.scratch.height;
+      const end = walk.visited.length > 0 ? walk.visited[walk.visited.length - 1] : start.ref;
+      if (!(c.query.getPolyHeight(end, pos, h) & 0x80000000)) pos[1] = h.value;
       return pos;
     },
     // Math.hypot guards against overflow and costs several times more; the city's distances are
@@ -617,7 +613,7 @@ mergeInto(LibraryManager.library, {
     const id = TgNav.next++;
     const visited = new R.UnsignedIntArray();
     visited.resize(16);
-    const scratch = { ref: new R.UnsignedIntRef(), pt: new R.Vec3(), over: new R.BoolRef(), visited: visited };
+    const scratch = { ref: new R.UnsignedIntRef(), pt: new R.Vec3(), over: new R.BoolRef(), height: new R.FloatRef(), visited: visited };
     const way = { polys: new R.UnsignedIntArray(), corners: new R.FloatArray(), flags: new R.UnsignedCharArray(),
                   refs: new R.UnsignedIntArray(), count: new R.IntRef() };
     const agents = TgNav.agents(R, crowd, TgNav.layout(R, crowd, capacity));
@@ -633,7 +629,7 @@ mergeInto(LibraryManager.library, {
     TgNav.crowds.delete(id);
     c.query.destroy();
     c.scratch.visited.free();
-    for (const k of ['ref', 'pt', 'over']) c.R.destroy(c.scratch[k]);
+    for (const k of ['ref', 'pt', 'over', 'height']) c.R.destroy(c.scratch[k]);
     c.way.polys.free(); c.way.corners.free(); c.way.flags.free(); c.way.refs.free(); c.R.destroy(c.way.count);
     c.R.destroy(c.crowd);
   },
@@ -683,7 +679,7 @@ mergeInto(LibraryManager.library, {
     const crowd = c.crowd, A = c.agents, a = HEAPF32, base = inPtr >> 2;
     // Reused from frame to frame: the held agents of this step.
     const held = c.held;
-    for (const h of held) if (c.slots[h.index]) c.slots[h.index].held = null;
+    for (const h of held) h.slot.held = null;
     held.length = 0;
     // The crowd's agents in index order, remade only when one joins or leaves.
     if (c.liveChanged) {
@@ -730,7 +726,7 @@ mergeInto(LibraryManager.library, {
       if (isHeld) {
         const v = speed > 0 ? [a[o + 5], a[o + 6], a[o + 7]] : null;
         for (let k = 0; k < 3; ++k) A.setVel(index, k, 0);
-        held.push({ index: index, v: v, start: [A.npos(index, 0), A.npos(index, 1), A.npos(index, 2)] });
+        held.push({ slot: slot, index: index, v: v, start: [A.npos(index, 0), A.npos(index, 1), A.npos(index, 2)] });
       }
     }
     if (dt > 0) crowd.update(dt, null);
@@ -743,7 +739,7 @@ mergeInto(LibraryManager.library, {
       // The corridor follows at the next update, which moves it to the agent's position.
       for (let k = 0; k < 3; ++k) A.setNpos(h.index, k, pos[k]);
       A.setVel(h.index, 0, vx); A.setVel(h.index, 1, vy); A.setVel(h.index, 2, vz);
-      if (c.slots[h.index]) c.slots[h.index].held = h;
+      h.slot.held = h;
       h.vx = vx; h.vy = vy; h.vz = vz;
     }
     const out = HEAPF32, outBase = outPtr >> 2;
