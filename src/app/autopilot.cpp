@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/pedestrians.h"
 #include "menu/buttons_scripts.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/collider.h"
@@ -39,16 +40,6 @@ float PathLength(const tg::Vec3& from, const std::vector<tg::Vec3>& corners) {
   return length;
 }
 
-PlayerJoystick* ActiveAvatar(const ButtonsScripts& c) {
-  for (tg::GameObject* o : c.zorvan)
-    if (o && o->activeInHierarchy())
-      if (auto* p = o->GetComponent<PlayerJoystick>(); p && p->enabled) return p;
-  return nullptr;
-}
-
-bool IsFollower(const tg::GameObject& o) { return o.CompareTag("Follower"); }
-bool IsBonusPedestrian(const tg::GameObject& o) { return o.CompareTag("Rector") || o.CompareTag("Master"); }
-
 }  // namespace
 
 void Autopilot::Forget() {
@@ -75,20 +66,6 @@ void Autopilot::Release(tg::Engine& engine) {
   Forget();
 }
 
-// A met follower has its box collider switched off, a met bonus pedestrian its capsule.
-bool Autopilot::Meetable(const tg::GameObject& o) const {
-  if (!o.activeInHierarchy()) return false;
-  if (IsFollower(o)) {
-    const auto* box = o.GetComponent<tg::BoxCollider>();
-    return box && box->enabled;
-  }
-  if (mode_ == 1 && IsBonusPedestrian(o)) {
-    const auto* capsule = o.GetComponent<tg::CapsuleCollider>();
-    return capsule && capsule->enabled;
-  }
-  return false;
-}
-
 bool Autopilot::IsAbandoned(const tg::GameObject& o, double now) const {
   return std::any_of(abandoned_.begin(), abandoned_.end(),
                      [&](const Abandoned& a) { return a.object == &o && a.until > now; });
@@ -97,19 +74,15 @@ bool Autopilot::IsAbandoned(const tg::GameObject& o, double now) const {
 bool Autopilot::Choose(tg::Engine& engine, const tg::Vec3& from, double now) {
   std::erase_if(abandoned_, [&](const Abandoned& a) { return a.until <= now; });
   std::vector<Candidate> near;
-  engine.scene()->ForEach<tg::Collider>([&](tg::Collider& c) {
-    tg::GameObject& o = c.gameObject();
-    // One entry per pedestrian: the collider that meets it.
-    const bool meets = IsFollower(o) ? dynamic_cast<tg::BoxCollider*>(&c) != nullptr
-                                     : dynamic_cast<tg::CapsuleCollider*>(&c) != nullptr;
-    if (meets && Meetable(o) && !IsAbandoned(o, now)) near.push_back({&o, Flat(from, o.transform().position())});
+  ForEachMeetable(*engine.scene(), mode_, [&](tg::GameObject& o) {
+    if (!IsAbandoned(o, now)) near.push_back({&o, Flat(from, o.transform().position())});
   });
   size_t checks = std::min(kPathChecks, near.size());
   std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(checks), near.end(),
                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
   near.resize(checks);
   // The current target is weighed too, wherever it ranks by straight distance.
-  if (target_ && Meetable(*target_) &&
+  if (target_ && Meetable(*target_, mode_) &&
       std::none_of(near.begin(), near.end(), [&](const Candidate& c) { return c.object == target_; }))
     near.push_back({target_, 0.0f});
 
@@ -184,7 +157,7 @@ void Autopilot::Steer(tg::Engine& engine) {
   }
   const double now = engine.time().time;
   const tg::Vec3 from = avatar->transform().position();
-  if (target_ && !Meetable(*target_)) Forget();  // met: on to the next one at once
+  if (target_ && !Meetable(*target_, mode_)) Forget();  // met: on to the next one at once
   else if (target_ && now - choseAt_ >= kReplanSeconds) GiveUpIfStuck(now);
   if (now - choseAt_ >= kReplanSeconds) Choose(engine, from, now);
   if (!target_) {

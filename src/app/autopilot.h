@@ -46,7 +46,6 @@ class Autopilot {
 
   void SyncScene(tg::Engine& engine);
   void Forget();
-  bool Meetable(const tg::GameObject& o) const;
   bool IsAbandoned(const tg::GameObject& o, double now) const;
   // Chooses the pedestrian with the shortest way among the nearest few; false when none is reachable.
   bool Choose(tg::Engine& engine, const tg::Vec3& from, double now);

@@ -84,9 +84,11 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       c.kind = K::Stick;
     } else if (verb == "autopilot") {
       args(1, 1);
-      if (w[1] != "on" && w[1] != "off") throw fail("autopilot is on or off, not " + Quoted(w[1]));
+      if (w[1] != "on" && w[1] != "off" && w[1] != "player")
+        throw fail("autopilot is on, player or off, not " + Quoted(w[1]));
       c.kind = K::Autopilot;
-      c.on = w[1] == "on";
+      c.on = w[1] != "off";
+      c.player = w[1] == "player";
     } else if (verb == "wait") {
       args(1, 1);
       c.kind = K::Wait;
@@ -169,7 +171,8 @@ bool ScriptRunner::Advance(tg::Engine& engine) {
 
 void ScriptRunner::Hold(tg::Engine& engine) {
   if (autopilotOn_) {
-    autopilot_.Steer(engine);
+    if (playerBot_) playerBot_->Steer(engine);
+    else autopilot_.Steer(engine);
     return;
   }
   // Every frame: a scene reload brings a new joystick.
@@ -178,6 +181,15 @@ void ScriptRunner::Hold(tg::Engine& engine) {
     if (c && c->Joystick)
       if (auto* stick = c->Joystick->GetComponent<tg::FixedJoystick>()) stick->SetInput(stick_);
   }
+}
+
+void ScriptRunner::ReleasePilot(tg::Engine& engine) {
+  if (autopilotOn_) {
+    if (playerBot_) playerBot_->Release(engine);
+    else autopilot_.Release(engine);
+  }
+  autopilotOn_ = false;
+  playerBot_.reset();
 }
 
 bool ScriptRunner::RunCommands(tg::Engine& engine) {
@@ -248,12 +260,12 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
     }
     case K::Stick:
       stick_ = {c.x, c.y};
-      if (autopilotOn_) autopilot_.Release(engine);
-      autopilotOn_ = false;
+      ReleasePilot(engine);
       return true;
     case K::Autopilot:
-      if (!c.on && autopilotOn_) autopilot_.Release(engine);
+      ReleasePilot(engine);
       autopilotOn_ = c.on;
+      if (c.player) playerBot_.emplace(PlayerBot::Options{.aspect = host_.aspect, .seed = host_.seed});
       stick_ = {0.0f, 0.0f};
       return true;
     case K::Text: {

@@ -7,6 +7,7 @@
 //   release                let the joystick go (stick 0 0)
 //   autopilot on|off       steer toward the nearest pedestrian still to meet (see Autopilot);
 //                          stick and release switch it off
+//   autopilot player       steer as a person watching the screen does (see PlayerBot)
 //   wait SECONDS           run that many seconds of frames (game time stands still under an ad)
 //   frames N               run N frames
 //   until NAME|PATH [S]    run until the object is shown, at most S seconds (default 30)
@@ -25,12 +26,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/player_bot.h"
 #include "platform/core/engine.h"
 
 namespace tagalong {
@@ -50,7 +53,8 @@ struct ScriptCommand {
   long frames = 0;
   int32_t value = 0;  // what setpref stores
   bool asFloat = false;
-  bool on = false;  // autopilot
+  bool on = false;      // autopilot
+  bool player = false;  // autopilot player
 };
 
 // Parses a script (a leading byte-order mark is skipped); throws ScriptError ("FILE:LINE: ...") on
@@ -67,6 +71,8 @@ class ScriptRunner {
     std::ostream* err = nullptr;  // why a command failed
     // Saves a screenshot of the last frame drawn; null without a window.
     std::function<bool(const std::string& file, std::string* error)> screenshot;
+    float aspect = 540.0f / 960.0f;  // of the screen the player bot looks at
+    uint32_t seed = 1;               // of the player bot's hand
   };
 
   ScriptRunner(std::vector<ScriptCommand> commands, Host host);
@@ -80,6 +86,7 @@ class ScriptRunner {
   bool RunCommands(tg::Engine& engine);
   // Sets the joystick for the coming frame: the held stick, or the autopilot's.
   void Hold(tg::Engine& engine);
+  void ReleasePilot(tg::Engine& engine);
   bool Fail(const ScriptCommand& c, const std::string& message);
   bool RunInstant(tg::Engine& engine, const ScriptCommand& c);
 
@@ -94,6 +101,7 @@ class ScriptRunner {
   tg::Vec2 stick_{0.0f, 0.0f};
   bool autopilotOn_ = false;
   Autopilot autopilot_;
+  std::optional<PlayerBot> playerBot_;  // set while `autopilot player` steers
 };
 
 }  // namespace tagalong
