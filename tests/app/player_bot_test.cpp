@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "app/pilot_fixture.h"
+#include "app/script.h"
 #include "physics/physics_fixture.h"
 #include "platform/nav/nav_world.h"
 #include "platform/render/render.h"
@@ -202,6 +204,18 @@ TEST_F(PlayerBotTest, WalksTheStreetsWhenItSeesNobody) {
   }
   EXPECT_EQ(bot.target(), nullptr);
   EXPECT_GT(walked, 20.0f);
+}
+
+TEST_F(PlayerBotTest, ScriptSwitchesItOnAndOff) {
+  StartGame(1);
+  Settle();
+  KeepOnly({{0, InTheOpen(8.0f)}});
+  std::ostringstream out;
+  ScriptRunner runner(ParseScript("autopilot player\nwait 3\nautopilot off\nframes 1\n"), {&out, &out, nullptr});
+  while (runner.Advance(*engine)) engine->RunFrame(kDt);
+  EXPECT_FALSE(runner.failed()) << out.str();
+  EXPECT_EQ(touches->met, std::set<std::string>{"Follower_0"});
+  EXPECT_EQ(Stick().input(), tg::Vec2(0.0f)) << "let go when switched off";
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(ScriptParse, RefusesBadLinesNamingFileAndLine) {
       {"ad close now", "ad takes watch [SECONDS] or close"},
       {"ad watch soon", "ad needs a number"},
       {"autopilot", "wrong number of arguments to autopilot"},
-      {"autopilot 1", "autopilot is on or off"},
+      {"autopilot 1", "autopilot is on, player or off"},
   };
   for (const auto& c : cases) {
     try {
