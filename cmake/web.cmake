@@ -43,7 +43,7 @@ set(WEB_NAV_BRIDGE ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/nav_bridge.js)
 set(WEB_RECAST ${WEB_DIR}/node_modules/@recast-navigation/wasm/dist)
 set(WEB_LINK_OPTIONS
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sFETCH=1
-  -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=[addRunDependency,removeRunDependency,FS]
+  -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=[addRunDependency,removeRunDependency,FS,ccall]
   -lidbfs.js "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/web/audio_deps.js"
   "SHELL:--js-library ${WEB_NAV_BRIDGE}" "SHELL:--pre-js ${WEB_DIR}/pre.js")
 

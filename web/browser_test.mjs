@@ -1,7 +1,9 @@
-// The web build in headless Chromium, played by taps alone on a phone-sized touch screen: consent (the
-// sound must start with that first tap), the menu, a whole collect-mode game steered with the joystick,
-// its earnings taken to the wallet, an upgrade bought, then a reload that must keep that wallet. Checked on the
-// screenshots' pixels. Exits 0 on success; on failure prints the step and leaves the screenshots in the
+// The web build in headless Chromium, played by taps alone on a phone-sized touch screen held upright:
+// consent (the sound must start with that first tap), the menu, a whole collect-mode game steered with
+// the joystick, its earnings taken to the wallet, an upgrade bought, then a reload that must keep that
+// wallet; then held sideways: consent, the menu and a whole game. The canvas must fill the screen both
+// ways. Taps aim at the objects the game says it draws; what is shown is checked on the screenshots'
+// pixels. Exits 0 on success; on failure prints the step and leaves the screenshots in the
 // output folder.
 // Usage: node web/browser_test.mjs URL OUTPUT_DIR
 import fs from 'node:fs';
@@ -57,6 +59,297 @@ function region(pic, box, fx0, fy0, fx1, fy1) {
 }
 
 let step = 'start';
+
+// One browser context of a phone held one way, with what a test needs to look at and touch it. The
+// game says where its named UI objects are drawn (tagalong_ui_box); the screenshot's pixels there
+// say whether they are really shown.
+async function openPhone(browser, viewport) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => {
+    if (/tagalong:/.test(m.text())) errors.push(m.text());
+    // The game's own once-a-second figures (--stats): frames per second and the frame's work.
+    if (/^stats: /.test(m.text())) figures.stats = m.text().slice(7);
+  });
+  page.setDefaultTimeout(STEP_TIMEOUT);
+  // Everything goes through the protocol: Playwright's own evaluate and screenshot calls count as a
+  // user's gesture and would let the sound start before any touch.
+  const cdp = await context.newCDPSession(page);
+  const evaluate = async (expression) => {
+    const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+    return r.result.value;
+  };
+  const phone = { context, page, errors, evaluate, viewport };
+  phone.check = (ok, what) => { if (!ok) throw new Error(what + (errors.length ? '\npage said: ' + errors.join('\n') : '')); };
+  phone.shot = async (name) => {
+    const png = Buffer.from((await cdp.send('Page.captureScreenshot', { format: 'png' })).data, 'base64');
+    fs.writeFileSync(path.join(out, name + '.png'), png);
+    return decodePng(png);
+  };
+  // The canvas on the page, in CSS pixels.
+  phone.canvas = () => evaluate('(() => { const r = document.getElementById("canvas").getBoundingClientRect(); ' +
+                                'return { x: r.x, y: r.y, width: r.width, height: r.height }; })()');
+  // Where the game draws a shown object, in CSS pixels; null when it is not shown.
+  phone.boxOf = async (name) => {
+    const json = await evaluate(`typeof Module === 'object' && Module.calledRun ? ` +
+                                `Module.ccall('tagalong_ui_box', 'string', ['string'], [${JSON.stringify(name)}]) : 'null'`);
+    const b = JSON.parse(json);
+    if (!b) return null;
+    const c = await phone.canvas();
+    const sx = c.width / b.width, sy = c.height / b.height;
+    return { x: c.x + b.x * sx, y: c.y + b.y * sy, width: b.w * sx, height: b.h * sy };
+  };
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [p] : [] });
+  phone.touch = touch;
+  phone.tapAt = async (p) => { await touch('touchStart', p); await touch('touchEnd'); };
+  phone.centreOf = (b) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
+  phone.tapOn = async (name) => {
+    const b = await phone.boxOf(name);
+    phone.check(b, `${name} is not shown to be tapped`);
+    await phone.tapAt(phone.centreOf(b));
+  };
+  // Waits until test(screenshot) holds (polled), up to timeout; `what` names it on failure.
+  phone.until = async (name, test, what = name, timeout = STEP_TIMEOUT) => {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const pic = await phone.shot(name);
+      if (await test(pic)) return pic;
+      phone.check(Date.now() < end, `${what}: not seen within ${timeout / 1000} s`);
+      await pause(250);
+    }
+  };
+  // The same for a value in the page.
+  phone.untilPage = async (expression, what, timeout = STEP_TIMEOUT) => {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const value = await evaluate(expression);
+      if (value) return value;
+      phone.check(Date.now() < end, `${what}: not within ${timeout / 1000} s`);
+      await pause(100);
+    }
+  };
+  // The share of an object's box that is green (the game's buttons that go on).
+  phone.greenIn = async (pic, name) => {
+    const b = await phone.boxOf(name);
+    if (!b) return 0;
+    const r = region(pic, b, 0.1, 0.2, 0.9, 0.8);
+    return r.green / Math.max(1, r.pixels);
+  };
+  phone.started = async () => {
+    await phone.untilPage('!!window.tagalongStarted', 'the game did not start (window.tagalongStarted)');
+    const c = await phone.canvas();
+    phone.check(Math.abs(c.width - viewport.width) <= 1 && Math.abs(c.height - viewport.height) <= 1,
+      `the canvas does not fill the ${viewport.width}x${viewport.height} screen: ${JSON.stringify(c)}`);
+  };
+  return phone;
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The widest band of wholly black rows or columns at any edge, as a share of the screen's side.
+function blackBand(pic) {
+  const dark = (x, y) => Math.max(...pic.at(x, y)) < 12;
+  const rowBlack = (y) => { for (let x = 0; x < pic.width; x += 3) if (!dark(x, y)) return false; return true; };
+  const colBlack = (x) => { for (let y = 0; y < pic.height; y += 3) if (!dark(x, y)) return false; return true; };
+  let top = 0, bottom = 0, left = 0, right = 0;
+  while (top < pic.height && rowBlack(top)) ++top;
+  while (bottom < pic.height && rowBlack(pic.height - 1 - bottom)) ++bottom;
+  while (left < pic.width && colBlack(left)) ++left;
+  while (right < pic.width && colBlack(pic.width - 1 - right)) ++right;
+  return Math.max(top / pic.height, bottom / pic.height, left / pic.width, right / pic.width);
+}
+
+// What is on the screen, by the game's own objects and the pixels where they are drawn.
+function screens(phone) {
+  const s = {};
+  s.consent = async (pic) => (await phone.greenIn(pic, 'AcceptButton')) > 0.6;
+  // The result panel's green take button, fully popped in (the same box twice running), so that a
+  // tap on it lands.
+  let lastTake = null;
+  s.result = async (pic) => {
+    const b = await phone.boxOf('FinishButton');
+    const same = b && lastTake && Math.abs(b.width - lastTake.width) < 0.5 && Math.abs(b.height - lastTake.height) < 0.5;
+    lastTake = b;
+    return same && (await phone.greenIn(pic, 'FinishButton')) > 0.8;
+  };
+  s.menu = async (pic) => (await phone.greenIn(pic, 'PlayButton')) > 0.6 && !(await phone.boxOf('AcceptButton')) &&
+    !(await phone.boxOf('FinishButton')) && !(await phone.boxOf('ModePanel'));
+  s.modes = async (pic) => (await phone.greenIn(pic, 'FirstModeButton')) > 0.6;
+  // The countdown's digits stand narrow in the middle of its line; its closing cue ("Вперёд!") is wide.
+  s.go = async (pic) => {
+    const b = await phone.boxOf('Countdown');
+    return b && region(pic, b, 0.0, 0.0, 0.3, 1.0).accent > 40 && region(pic, b, 0.7, 0.0, 1.0, 1.0).accent > 40;
+  };
+  // The wallet's chip, whose box is fixed for one orientation.
+  let walletBox = null;
+  s.wallet = async (pic) => {
+    walletBox = walletBox || await phone.boxOf('MenuBalance');
+    phone.check(walletBox, 'the menu shows no wallet');
+    return region(pic, walletBox, 0.3, 0.1, 1.0, 0.9);
+  };
+  // The menu fills its texts over its first frames: settled once the wallet reads the same on two
+  // screenshots in a row and the upgrade cards show their values.
+  s.untilMenu = (name, what, test = () => true) => {
+    let last = null;
+    return phone.until(name, async (pic) => {
+      if (!(await s.menu(pic)) || !(await test(pic))) { last = null; return false; }
+      const now = await s.wallet(pic);
+      let cards = 0;
+      for (const name of ['UpgradePanel0', 'UpgradePanel1']) {
+        const card = await phone.boxOf(name);
+        if (card) cards += region(pic, card, 0, 0, 1, 1).white;
+      }
+      const settled = last !== null && change(last, now) < 0.01 && cards > 100;
+      last = now;
+      return settled;
+    }, what);
+  };
+  return s;
+}
+
+// The share of the wallet's white pixels (its digits) that are dark in the other picture: 0 for the
+// same number, whatever shows through the chip at the digits' edges; far above for another.
+function change(a, b) {
+  let lit = 0, differ = 0;
+  a.key.forEach((v, i) => { lit += Math.max(v, b.key[i]) > 200; differ += Math.abs(v - b.key[i]) > 100; });
+  return differ / Math.max(1, lit);
+}
+
+// A whole collect-mode game from the menu, steered with the joystick, its earnings taken; returns
+// the menu after it.
+async function playGame(phone, s, n) {
+  step = `collect game (${n})`;
+  const tPlay = Date.now();
+  await phone.tapOn('PlayButton');
+  await phone.until(`3-modes-${n}`, s.modes, 'the mode panel');
+  figures.collectTapAfterPlayMilliseconds = Date.now() - tPlay;
+  // At once, as a quick finger does: the panel is most likely still popping in.
+  await phone.tapOn('FirstModeButton');
+  await phone.until(`3-go-${n}`, s.go, 'the start cue after the countdown', 15000);
+  const tGo = Date.now();
+
+  step = `joystick (${n})`;
+  // Round and round the plaza, where the game starts among people: a circle every 3 s, its centre
+  // drifting a little, so that whoever walks by is met.
+  const padBox = await phone.boxOf('Joystick');
+  phone.check(padBox, 'the game shows no joystick');
+  const pad = phone.centreOf(padBox), reach = 0.55 * padBox.width;
+  const angleAt = (seconds) => seconds * 2 * Math.PI / 3 + 0.6 * Math.sin(seconds / 2);
+  await phone.touch('touchStart', pad);
+  let result = null, checkedGame = false;
+  for (let i = 0; !result; ++i) {
+    const t = (Date.now() - tGo) / 1000, a = angleAt(t);
+    await phone.touch('touchMove', { x: pad.x + reach * Math.sin(a), y: pad.y - reach * Math.cos(a) });
+    await pause(50);
+    if (!checkedGame && t > 4) {
+      checkedGame = true;
+      const view = await phone.shot(`4-game-${n}`);
+      const c = await phone.canvas();
+      const city = region(view, c, 0.1, 0.3, 0.9, 0.7);
+      phone.check(city.colours.size > 40, `the city is not drawn (${city.colours.size} colours in the middle of the screen)`);
+      const counter = await phone.boxOf('InGameMoneyCounterImage');
+      phone.check(counter && region(view, counter, 0, 0, 1, 1).white > 20, 'no earnings counter at the top');
+      figures.fps = await phone.evaluate(`new Promise((resolve) => {
+        let n = 0; const t = performance.now();
+        const f = () => { if (++n < 60) requestAnimationFrame(f); else resolve(60000 / (performance.now() - t)); };
+        requestAnimationFrame(f);
+      })`);
+      figures.gameStats = figures.stats;
+    }
+    // The game lasts 30 s: look for its end from then on.
+    if (t > 29 && i % 4 === 0) {
+      const pic = await phone.shot(`5-result-${n}`);
+      if (await s.result(pic)) result = pic;
+      else phone.check(t < 45, 'the game did not end with its result panel within 45 s of the start cue (it lasts 30 s)');
+    }
+    if (process.env.DEBUG_SHOTS && i % 20 === 0) await phone.shot(`5-poll-${n}-${String(i).padStart(3, '0')}`);
+  }
+  await phone.touch('touchEnd');
+  figures.gameMilliseconds = Date.now() - tGo;
+
+  step = `take the earnings (${n})`;
+  await phone.tapOn('FinishButton');
+  return s.untilMenu(`6-menu-${n}`, 'the menu after taking the earnings');
+}
+
+async function portrait(browser) {
+  const phone = await openPhone(browser, { width: 412, height: 915 });
+  const s = screens(phone);
+  const soundState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
+
+  step = 'consent';
+  const t0 = Date.now();
+  await phone.page.goto(url + (url.includes('?') ? '&' : '?') + 'arg=--stats');
+  await phone.started();
+  await phone.until('1-consent', s.consent);
+  figures.consentMilliseconds = Date.now() - t0;
+
+  step = 'sound before the first touch';
+  const before = await phone.evaluate(`[${soundState}, navigator.userActivation.hasBeenActive]`);
+  phone.check(!before[1], 'the page counts as touched before the first tap: the sound check would prove nothing');
+  phone.check(before[0] !== 'none', 'the game opened no audio context');
+  phone.check(before[0] !== 'running', 'the sound runs before any touch: the browser would not allow that');
+
+  step = 'menu';
+  await phone.tapOn('AcceptButton');
+  const menu = await s.untilMenu('2-menu', 'the menu after consent');
+  figures.portraitBlackBand = blackBand(menu);
+  phone.check(figures.portraitBlackBand <= 0.02, `a black band over ${(100 * figures.portraitBlackBand).toFixed(1)}% of the screen`);
+  const wallet = await s.wallet(menu);
+  phone.check(wallet.white > 20, 'the menu shows no wallet');
+
+  step = 'sound after the first touch';
+  await phone.untilPage(`(${soundState}) === 'running'`, `the sound (the audio context is ${await phone.evaluate(soundState)} after the first tap)`, 5000);
+
+  const walletAfterGame = await s.wallet(await playGame(phone, s, 'portrait'));
+  phone.check(walletAfterGame.white > 20, 'the menu shows no wallet after the game');
+  // A game that met nobody earns nothing, so the game alone may leave the wallet as it was.
+  figures.walletChange = change(wallet, walletAfterGame);
+
+  step = 'buy an upgrade';
+  // The multiplier's card: its first level costs less than any wallet can hold by now.
+  await phone.tapOn('UpgradePanel0');
+  const walletAfter = await s.wallet(await s.untilMenu('6-bought', 'the menu after buying the multiplier',
+    async (pic) => change(walletAfterGame, await s.wallet(pic)) > 0.2));
+  figures.purchaseChange = change(walletAfterGame, walletAfter);
+
+  step = 'reload';
+  await pause(1000);  // at least a frame's storage copy has ended
+  const tReload = Date.now();
+  await phone.page.reload();
+  await phone.started();
+  const again = await s.untilMenu('7-reloaded', 'the menu after the reload', async (pic) => {
+    phone.check(!(await s.consent(pic)), 'consent is asked again after the reload: the progress was lost');
+    return true;
+  });
+  figures.reloadMilliseconds = Date.now() - tReload;
+  figures.reloadChange = change(walletAfter, await s.wallet(again));
+  phone.check(figures.reloadChange < 0.02, 'the wallet after the reload is not the one before it ' +
+              `(${(100 * figures.reloadChange).toFixed(1)}% of its digits' pixels differ)`);
+  phone.check(phone.errors.length === 0, 'the page reported errors');
+  await phone.context.close();
+}
+
+// The phone turned: the canvas fills the wide screen too, and a game plays there as well.
+async function landscape(browser) {
+  const phone = await openPhone(browser, { width: 915, height: 412 });
+  const s = screens(phone);
+  step = 'landscape consent';
+  await phone.page.goto(url);
+  await phone.started();
+  await phone.until('8-landscape-consent', s.consent);
+  await phone.tapOn('AcceptButton');
+  const menu = await s.untilMenu('8-landscape-menu', 'the landscape menu after consent');
+  figures.landscapeBlackBand = blackBand(menu);
+  phone.check(figures.landscapeBlackBand <= 0.02, `a black band over ${(100 * figures.landscapeBlackBand).toFixed(1)}% of the screen`);
+  await playGame(phone, s, 'landscape');
+  phone.check(phone.errors.length === 0, 'the page reported errors');
+  await phone.context.close();
+}
+
 async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -66,210 +359,21 @@ async function main() {
       '--autoplay-policy=document-user-activation-required'],
   });
   try {
-    const context = await browser.newContext({ viewport: { width: 412, height: 915 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    page.on('console', (m) => {
-      if (/tagalong:/.test(m.text())) errors.push(m.text());
-      // The game's own once-a-second figures (--stats): frames per second and the frame's work.
-      if (/^stats: /.test(m.text())) figures.stats = m.text().slice(7);
-    });
-    page.setDefaultTimeout(STEP_TIMEOUT);
-    // Everything goes through the protocol: Playwright's own evaluate and screenshot calls count as a
-    // user's gesture and would let the sound start before any touch.
-    const cdp = await context.newCDPSession(page);
-    const evaluate = async (expression) => {
-      const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
-      if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
-      return r.result.value;
-    };
-    const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-    let box;
-    const shot = async (name) => {
-      const png = Buffer.from((await cdp.send('Page.captureScreenshot', { format: 'png' })).data, 'base64');
-      fs.writeFileSync(path.join(out, name + '.png'), png);
-      return decodePng(png);
-    };
-    const at = (fx, fy) => ({ x: box.x + fx * box.width, y: box.y + fy * box.height });
-    const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [p] : [] });
-    const tap = async (fx, fy) => { await touch('touchStart', at(fx, fy)); await touch('touchEnd'); };
-    const check = (ok, what) => { if (!ok) throw new Error(what + (errors.length ? '\npage said: ' + errors.join('\n') : '')); };
-    // Waits until a screenshot passes test (polled), up to timeout; `what` names it on failure.
-    const until = async (name, test, what = name, timeout = STEP_TIMEOUT) => {
-      const end = Date.now() + timeout;
-      for (;;) {
-        const pic = await shot(name);
-        if (test(pic)) return pic;
-        check(Date.now() < end, `${what}: not seen within ${timeout / 1000} s`);
-        await pause(250);
-      }
-    };
-    // The same for a value in the page.
-    const untilPage = async (expression, what, timeout = STEP_TIMEOUT) => {
-      const end = Date.now() + timeout;
-      for (;;) {
-        const value = await evaluate(expression);
-        if (value) return value;
-        check(Date.now() < end, `${what}: not within ${timeout / 1000} s`);
-        await pause(100);
-      }
-    };
-    const consentShown = (pic) => region(pic, box, 0.25, 0.57, 0.75, 0.66).green > 1000;
-    // The result panel: its card round the wheel offer and the green take button at the bottom, fully
-    // there, so that a tap on it lands.
-    const resultShown = (pic) => region(pic, box, 0.3, 0.81, 0.7, 0.87).green > 0.8 * region(pic, box, 0.3, 0.81, 0.7, 0.87).pixels &&
-      region(pic, box, 0.07, 0.5, 0.2, 0.7).card > 0.8 * region(pic, box, 0.07, 0.5, 0.2, 0.7).pixels;
-    const menuShown = (pic) => region(pic, box, 0.25, 0.72, 0.75, 0.80).green > 1000 && !consentShown(pic) && !resultShown(pic);
-    // The share of the wallet's white pixels (its digits) that are dark in the other picture: 0 for the
-    // same number, whatever shows through the chip at the digits' edges; far above for another. Inside
-    // the chip only: below it the city moves.
-    const walletOf = (pic) => region(pic, box, 0.38, 0.04, 0.68, 0.11);
-    const change = (a, b) => {
-      let lit = 0, differ = 0;
-      a.key.forEach((v, i) => { lit += Math.max(v, b.key[i]) > 200; differ += Math.abs(v - b.key[i]) > 100; });
-      return differ / Math.max(1, lit);
-    };
-    // The menu fills its texts over its first frames: settled once the wallet reads the same on two
-    // screenshots in a row and the upgrade cards show their values.
-    let lastWallet = null;
-    const menuSettled = (pic) => {
-      if (!menuShown(pic)) { lastWallet = null; return false; }
-      const now = walletOf(pic);
-      const cards = region(pic, box, 0.05, 0.59, 0.95, 0.66).white;
-      const settled = lastWallet !== null && change(lastWallet, now) < 0.01 && cards > 100;
-      lastWallet = now;
-      return settled;
-    };
-    const untilMenu = (name, what, test = () => true) => {
-      lastWallet = null;
-      return until(name, (pic) => test(pic) && menuSettled(pic), what);
-    };
-    const soundState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
-    const started = async () => {
-      await untilPage('!!window.tagalongStarted', 'the game did not start (window.tagalongStarted)');
-      box = await evaluate('(() => { const r = document.getElementById("canvas").getBoundingClientRect(); ' +
-                           'return { x: r.x, y: r.y, width: r.width, height: r.height }; })()');
-      check(box && box.width > 100 && Math.abs(box.width / box.height - 9 / 16) < 0.01, 'the canvas does not keep 9:16: ' + JSON.stringify(box));
-    };
-
-    step = 'consent';
-    const t0 = Date.now();
-    await page.goto(url + (url.includes('?') ? '&' : '?') + 'arg=--stats');
-    await started();
-    await until('1-consent', consentShown);
-    figures.consentMilliseconds = Date.now() - t0;
-
-    step = 'sound before the first touch';
-    const before = await evaluate(`[${soundState}, navigator.userActivation.hasBeenActive]`);
-    check(!before[1], 'the page counts as touched before the first tap: the sound check would prove nothing');
-    check(before[0] !== 'none', 'the game opened no audio context');
-    check(before[0] !== 'running', 'the sound runs before any touch: the browser would not allow that');
-
-    step = 'menu';
-    await tap(0.5, 0.614);  // accept
-    const menu = await untilMenu('2-menu', 'the menu after consent');
-    const wallet = walletOf(menu);
-    check(wallet.white > 20, 'the menu shows no wallet');
-
-    step = 'sound after the first touch';
-    await untilPage(`(${soundState}) === 'running'`, `the sound (the audio context is ${await evaluate(soundState)} after the first tap)`, 5000);
-
-    const modesShown = (pic) => region(pic, box, 0.2, 0.33, 0.8, 0.43).green > 3000;
-    // The countdown's digits stand narrow in the middle; its closing cue ("Вперёд!") is wide.
-    const goShown = (pic) => region(pic, box, 0.05, 0.34, 0.3, 0.45).accent > 150 && region(pic, box, 0.7, 0.34, 0.95, 0.45).accent > 150;
-    // Round and round the plaza, where the game starts among people: a circle of about 6 m every
-    // 3 s, its centre drifting a little, so that whoever walks by is met.
-    const pad = at(0.5, 0.8125), reach = 0.19 * box.width;
-    const angleAt = (seconds) => seconds * 2 * Math.PI / 3 + 0.6 * Math.sin(seconds / 2);
-    {
-      const n = '';
-      step = 'collect game';
-      const tPlay = Date.now();
-      await tap(0.5, 0.77);  // play
-      await until('3-modes' + n, modesShown, 'the mode panel');
-      figures.collectTapAfterPlayMilliseconds = Date.now() - tPlay;
-      // At once, as a quick finger does: the panel is most likely still popping in.
-      await tap(0.5, 0.385);  // collect the crowd
-      await until('3-started' + n, (pic) => !modesShown(pic) && !menuShown(pic),
-        'the game (the mode panel gone after the collect tap)', 10000);
-      await until('3-go' + n, goShown, 'the start cue after the countdown', 10000);
-      const tGo = Date.now();
-
-      step = 'joystick';
-      await touch('touchStart', pad);
-      let result = null, checkedGame = false;
-      for (let i = 0; !result; ++i) {
-        const t = (Date.now() - tGo) / 1000, a = angleAt(t);
-        await touch('touchMove', { x: pad.x + reach * Math.sin(a), y: pad.y - reach * Math.cos(a) });
-        await pause(50);
-        if (!checkedGame && t > 4) {
-          checkedGame = true;
-          const view = await shot('4-game');
-          const city = region(view, box, 0.1, 0.3, 0.9, 0.7);
-          check(city.colours.size > 40, `the city is not drawn (${city.colours.size} colours in the middle of the screen)`);
-          const counters = region(view, box, 0.0, 0.0, 1.0, 0.15);
-          check(counters.white > 50, `no in-game counters at the top (${counters.white} white pixels)`);
-          figures.fps = await evaluate(`new Promise((resolve) => {
-            let n = 0; const t = performance.now();
-            const f = () => { if (++n < 60) requestAnimationFrame(f); else resolve(60000 / (performance.now() - t)); };
-            requestAnimationFrame(f);
-          })`);
-          figures.gameStats = figures.stats;
-        }
-        // The game lasts 30 s: look for its end from then on.
-        if (t > 29 && i % 4 === 0) {
-          const pic = await shot('5-result' + n);
-          if (resultShown(pic)) result = pic;
-          else check(t < 45, 'the game did not end with its result panel within 45 s of the start cue (it lasts 30 s)');
-        }
-        if (process.env.DEBUG_SHOTS && i % 20 === 0) await shot(`5-poll${n}-${String(i).padStart(3, '0')}`);
-      }
-      await touch('touchEnd');
-      figures.gameMilliseconds = Date.now() - tGo;
-
-      step = 'take the earnings';
-      // The take button, not the triple-for-a-video one above it.
-      await tap(0.5, 0.84);
-    }
-    const walletAfterGame = walletOf(await untilMenu('6-menu', 'the menu after taking the earnings'));
-    check(walletAfterGame.white > 20, 'the menu shows no wallet after the game');
-    // A game that met nobody earns nothing, so the game alone may leave the wallet as it was.
-    figures.walletChange = change(wallet, walletAfterGame);
-
-    step = 'buy an upgrade';
-    // The multiplier's card: its first level costs less than any wallet can hold by now.
-    await tap(0.26, 0.635);
-    const walletAfter = walletOf(await untilMenu('6-bought', 'the menu after buying the multiplier', (pic) =>
-      change(walletAfterGame, walletOf(pic)) > 0.2));
-    figures.purchaseChange = change(walletAfterGame, walletAfter);
-
-    step = 'reload';
-    await pause(1000);  // at least a frame's storage copy has ended
-    const tReload = Date.now();
-    await page.reload();
-    await started();
-    const again = await untilMenu('7-reloaded', 'the menu after the reload', (pic) => {
-      check(!consentShown(pic), 'consent is asked again after the reload: the progress was lost');
-      return true;
-    });
-    figures.reloadMilliseconds = Date.now() - tReload;
-    figures.reloadChange = change(walletAfter, walletOf(again));
-    check(figures.reloadChange < 0.02, 'the wallet after the reload is not the one before it ' +
-          `(${(100 * figures.reloadChange).toFixed(1)}% of its digits' pixels differ)`);
-    check(errors.length === 0, 'the page reported errors');
+    await portrait(browser);
+    await landscape(browser);
   } finally {
     await browser.close();
   }
 }
 
-const watchdog = setTimeout(() => { console.error(`browser test: ${step}: timed out`); process.exit(1); }, 5 * 60000);
+const watchdog = setTimeout(() => { console.error(`browser test: ${step}: timed out`); process.exit(1); }, 7 * 60000);
 main().then(() => {
   clearTimeout(watchdog);
   console.log(`browser test: passed; consent after ${figures.consentMilliseconds} ms, ${figures.fps.toFixed(1)} fps in game, ` +
               `collect tapped ${figures.collectTapAfterPlayMilliseconds} ms after play, the result ${figures.gameMilliseconds} ms after its start cue, ` +
               `the menu ${figures.reloadMilliseconds} ms after the reload, ` +
-              `wallet digits changed ${(100 * figures.walletChange).toFixed(0)}% by the game, ${(100 * figures.purchaseChange).toFixed(0)}% by the purchase and ${(100 * figures.reloadChange).toFixed(0)}% by the reload` +
+              `wallet digits changed ${(100 * figures.walletChange).toFixed(0)}% by the game, ${(100 * figures.purchaseChange).toFixed(0)}% by the purchase and ${(100 * figures.reloadChange).toFixed(0)}% by the reload, ` +
+              `black bands ${(100 * figures.portraitBlackBand).toFixed(1)}% in portrait and ${(100 * figures.landscapeBlackBand).toFixed(1)}% in landscape` +
               (figures.gameStats ? ` (the game's own: ${figures.gameStats})` : ''));
 }, (e) => {
   clearTimeout(watchdog);

@@ -21,6 +21,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/services/ads_client.h"
+#include "platform/ui/layout.h"
 #include "platform/web/fetch_http_client.h"
 #include "platform/web/idbfs_prefs_storage.h"
 #include "platform/web/web_browser.h"
@@ -96,7 +97,39 @@ void Frame(void* arg) {
 
 int Start(int argc, char** argv);
 
+Game* gGame = nullptr;
+
+// The shown object of that name, or at that path; null when none is shown.
+tg::GameObject* Shown(tg::Scene& scene, const std::string& nameOrPath) {
+  if (nameOrPath.find('/') != std::string::npos) {
+    tg::GameObject* o = scene.Find(nameOrPath);
+    return o && o->activeInHierarchy() ? o : nullptr;
+  }
+  for (const auto& o : scene.objects())
+    if (o->name() == nameOrPath && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
 }  // namespace
+
+// For the browser test: where a shown UI object is drawn, as JSON in the canvas's pixels
+// ({"x","y","w","h"} from the top left, and the canvas's own "width" and "height"), or null.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tagalong_ui_box(const char* nameOrPath) {
+  static std::string json;
+  json = "null";
+  tg::Scene* scene = gGame && gGame->engine ? gGame->engine->scene() : nullptr;
+  tg::GameObject* object = scene && nameOrPath ? Shown(*scene, nameOrPath) : nullptr;
+  const tg::Vec2 size(static_cast<float>(gGame ? gGame->window->width() : 0),
+                      static_cast<float>(gGame ? gGame->window->height() : 0));
+  tg::UiRect box;
+  if (object && tg::WindowBoxOf(*scene, *object, size, box)) {
+    char text[200];
+    std::snprintf(text, sizeof text, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f,\"width\":%.0f,\"height\":%.0f}",
+                  box.min.x, box.min.y, box.size().x, box.size().y, size.x, size.y);
+    json = text;
+  }
+  return json.c_str();
+}
 
 int main(int argc, char** argv) {
   try {
@@ -119,6 +152,7 @@ int Start(int argc, char** argv) {
   for (const std::string& w : words) args.push_back(w.c_str());
 
   static Game g;
+  gGame = &g;
   tagalong::CommandLine cl;
   try {
     cl = tagalong::ParseCommandLine(static_cast<int>(args.size()), args.data());

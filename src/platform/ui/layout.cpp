@@ -197,17 +197,41 @@ bool PressAt(Scene& scene, Vec2 canvasPoint) {
   return hit.button && hit.button->interactable && hit.button->Press();
 }
 
-bool CanvasCenterOf(Scene& scene, const GameObject& object, Vec2& center) {
+namespace {
+
+// The node of a shown object on the first active canvas that lays it out, for a window of this size.
+template <typename F>
+bool WithNodeOf(Scene& scene, const GameObject& object, bool atReferenceSize, Vec2 windowSize, F&& f) {
   for (GameObject* root : scene.roots()) {
     const Canvas* canvas = root->GetComponent<Canvas>();
     if (!canvas || !root->activeInHierarchy()) continue;
-    const CanvasLayout layout(*root, canvas->referenceSize);
+    const CanvasLayout layout(*root, atReferenceSize ? canvas->referenceSize : windowSize);
     if (const UiNode* n = layout.Find(&object)) {
-      center = n->toCanvas.Apply(n->rect.center());
+      f(layout, *n);
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool CanvasCenterOf(Scene& scene, const GameObject& object, Vec2& center) {
+  return WithNodeOf(scene, object, true, Vec2(0.0f),
+                    [&](const CanvasLayout&, const UiNode& n) { center = n.toCanvas.Apply(n.rect.center()); });
+}
+
+bool WindowBoxOf(Scene& scene, const GameObject& object, Vec2 windowSize, UiRect& box) {
+  return WithNodeOf(scene, object, false, windowSize, [&](const CanvasLayout& layout, const UiNode& n) {
+    Vec2 corners[4];
+    n.Corners(corners);
+    box.min = box.max = layout.scaling().ToWindow(corners[0]);
+    for (const Vec2& c : corners) {
+      const Vec2 p = layout.scaling().ToWindow(c);
+      box.min = glm::min(box.min, p);
+      box.max = glm::max(box.max, p);
+    }
+  });
 }
 
 }  // namespace tg

@@ -124,4 +124,8 @@ bool PressAt(Scene& scene, Vec2 canvasPoint);
 // not shown on any canvas. Lets headless runs and tests aim a press at a named object.
 bool CanvasCenterOf(Scene& scene, const GameObject& object, Vec2& center);
 
+// The box round an object's rectangle in window pixels (origin at the top left), for a window of this
+// size; false when it is not shown on any canvas. Lets a browser test aim a finger at a named object.
+bool WindowBoxOf(Scene& scene, const GameObject& object, Vec2 windowSize, UiRect& box);
+
 }  // namespace tg
