@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -73,8 +75,13 @@ SaveTrouble TroubleOf(int rc, int err) {
 }
 
 // SQLite opens the files beside the store by name: a pipe there blocks the open (or a write, for
-// ever), a directory or a link sends the journal somewhere else. Empty when all are plain or absent.
-std::string OddFileBeside(const std::filesystem::path& file) {
+// ever), a directory or a link sends the journal somewhere else.
+struct OddFile {
+  std::string what;  // empty when all are plain files or absent
+  bool onlyShm = false;
+};
+
+OddFile OddFileBeside(const std::filesystem::path& file) {
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     std::error_code ec;
     const std::filesystem::path beside = file.string() + suffix;
@@ -84,8 +91,28 @@ std::string OddFileBeside(const std::filesystem::path& file) {
                        : std::filesystem::is_directory(st) ? "a directory"
                        : std::filesystem::is_fifo(st)      ? "a pipe"
                                                            : "not a regular file";
-    return tg::Quoted(beside.filename().string()) + " beside it is " + kind;
+    // The shared-memory file comes last: odd alone, the log can still be read without it.
+    return {tg::Quoted(beside.filename().string()) + " beside it is " + kind, std::string_view(suffix) == "-shm"};
   }
+  return {};
+}
+
+// SQLite does not always keep the system's error for a failed write (a short write says only "full",
+// a failed one "disk I/O error"): the two usual causes, looked for.
+std::string LikelyWriteCause(const std::filesystem::path& file) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(file.string() + suffix, ec);
+      // A commit grows a file by a few pages at most.
+      if (!ec && size + 64 * 1024 >= limit.rlim_cur) return std::strerror(EFBIG);
+    }
+  }
+  struct statvfs fs{};
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  if (::statvfs(dir.c_str(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 64 * 1024)
+    return std::strerror(ENOSPC);
   return {};
 }
 
@@ -253,8 +280,15 @@ bool SqlitePrefsStorage::Commit() {
 }
 
 void SqlitePrefsStorage::NoteCommitFailure(const char* what) {
+  const int rc = sqlite3_errcode(db_) & 0xff;
   lastError_ = std::string(what) + ": " + ErrorText(db_);
-  trouble_ = TroubleOf(sqlite3_errcode(db_), SystemError(db_));
+  trouble_ = TroubleOf(rc, SystemError(db_));
+  if ((rc == SQLITE_IOERR || rc == SQLITE_FULL) && SystemError(db_) == 0) {
+    if (const std::string cause = LikelyWriteCause(file_); !cause.empty()) {
+      lastError_ += " (" + cause + ")";
+      trouble_ = SaveTrouble::NoSpace;
+    }
+  }
 }
 
 bool SqlitePrefsStorage::WritePending() {
@@ -278,7 +312,7 @@ void SqlitePrefsStorage::Open() {
     bool denied = result == OpenResult::Refused;
     if (result == OpenResult::Unavailable) unsavedReason_ = WhyNotWritable(denied);
     trouble_ = denied ? SaveTrouble::Denied : TroubleOf(failRc_, failErrno_);
-    LoadReadOnly(result == OpenResult::Unavailable);
+    LoadReadOnly();
     return;
   }
 
@@ -322,27 +356,32 @@ std::string SqlitePrefsStorage::WhyNotWritable(bool& denied) const {
 }
 
 // Reads what an intact file holds without writing anything beside it, for a session that cannot save.
-// Read-only first; then with the log's index in memory (exclusive locking), for when the shared-memory
-// file cannot be made or grown (a read-only directory, a full disk); last as an immutable file, which
-// opens nothing beside it (but misses a log's commits not yet folded in). Only the last when the
-// files beside it are not to be opened at all.
-void SqlitePrefsStorage::LoadReadOnly(bool besideFilesUsable) {
+// Read-only first; then with the log's index in memory (exclusive locking needs a writable handle,
+// but nothing is written: queries only, no checkpoint at close), for when the shared-memory file
+// cannot be made or grown (a full disk) or is no file; last as an immutable file, which opens nothing
+// beside it (but misses a log's commits not yet folded in), for when the journal or log is no file.
+void SqlitePrefsStorage::LoadReadOnly() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file_, ec) || ReadHeader(file_) != Header::Database) return;
   struct Way {
     const char* query;
     bool exclusive;
   };
-  static constexpr Way kWays[] = {{"mode=ro", false}, {"mode=ro", true}, {"mode=ro&immutable=1", false}};
-  for (size_t i = besideFilesUsable ? 0 : std::size(kWays) - 1; i < std::size(kWays); ++i) {
+  static constexpr Way kWays[] = {{"mode=ro", false}, {"mode=rw", true}, {"mode=ro&immutable=1", false}};
+  for (size_t i = firstReadWay_; i < std::size(kWays); ++i) {
     const std::string uri = FileUri(file_, kWays[i].query);
-    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    const int flags = (kWays[i].exclusive ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       Close();
       continue;
     }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, kOpenBusyMillis);
-    if (kWays[i].exclusive) RunOnce(db_, "PRAGMA locking_mode=EXCLUSIVE");
+    if (kWays[i].exclusive) {
+      RunOnce(db_, "PRAGMA query_only=1");
+      RunOnce(db_, "PRAGMA locking_mode=EXCLUSIVE");
+    }
     bool intact = false;
     sqlite3_int64 version = 0;
     const bool ok = QuickCheck(db_, intact) == SQLITE_ROW && intact &&
@@ -381,8 +420,9 @@ SqlitePrefsStorage::OpenResult SqlitePrefsStorage::TryOpen() {
     if (header == Header::Other) return Fail(OpenResult::Unusable, "not a database");
   }
 
-  if (std::string odd = OddFileBeside(file_); !odd.empty()) {
-    unsavedReason_ = std::move(odd);
+  if (OddFile odd = OddFileBeside(file_); !odd.what.empty()) {
+    unsavedReason_ = std::move(odd.what);
+    firstReadWay_ = odd.onlyShm ? 1 : 2;
     return Fail(OpenResult::Refused, unsavedReason_.c_str());
   }
 

@@ -74,7 +74,7 @@ class SqlitePrefsStorage final : public PrefsStorage {
 
   void Open();
   OpenResult TryOpen();
-  void LoadReadOnly(bool besideFilesUsable);
+  void LoadReadOnly();
   std::string WhyNotWritable(bool& denied) const;
   OpenResult CheckAndLoad();
   OpenResult CreateSchema();
@@ -100,6 +100,7 @@ class SqlitePrefsStorage final : public PrefsStorage {
   int failRc_ = 0;     // SQLite's code for the last open failure
   int failErrno_ = 0;  // the system's error behind the last failure, 0 when none was known
   Reporter reporter_;
+  size_t firstReadWay_ = 0;  // how LoadReadOnly may open the file: later ways touch less beside it
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
