@@ -2,6 +2,7 @@
 // Both run the same frames; a script (--script) drives either.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,9 @@ namespace {
 
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr auto kSettleLimit = std::chrono::seconds(40);
+
+// The status of a copy that found another one running on its data directory.
+constexpr int kAlreadyRunning = 3;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tagalong: %s\n", message.c_str());
@@ -183,6 +187,16 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path dataDir = cl.dataDir.value_or(tg::DefaultDataDirectory());
   if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory " + tg::Quoted(dataDir.string()));
+  const tg::DataDirLock lock(dataDir);
+  if (lock.state() == tg::DataDirLock::State::HeldByOther) {
+    const std::string who = lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
+    std::fprintf(stderr, "tagalong: another copy of the game%s is running on %s; two would overwrite each other's "
+                 "progress: close it, or give this one another --data-dir\n", who.c_str(), tg::Quoted(dataDir.string()).c_str());
+    return kAlreadyRunning;
+  }
+  if (lock.state() == tg::DataDirLock::State::Failed)
+    std::fprintf(stderr, "tagalong: %s; a second copy of the game on this data directory would not be stopped\n",
+                 lock.error().c_str());
 
   std::unique_ptr<tg::DesktopWindow> window;
   if (!cl.headless) {
@@ -210,8 +224,11 @@ int main(int argc, char** argv) {
     rumble = tg::SdlHaptics::Open();
   }
 
+  // A file grown past `ulimit -f` is a failed write the store reports and retries, not the end.
+  std::signal(SIGXFSZ, SIG_IGN);
   DesktopServices s(dataDir, cl.settings);
   ReportStore(s.prefs);
+  s.prefs.SetReporter([](const std::string& line) { std::fprintf(stderr, "tagalong: %s\n", line.c_str()); });
   tg::AudioBackend* audio = sound ? static_cast<tg::AudioBackend*>(sound.get()) : &s.silentAudio;
   tg::Haptics* haptics = rumble ? static_cast<tg::Haptics*>(rumble.get()) : &s.noHaptics;
   tg::Engine engine(tg::Services{&s.prefs, &s.http, &s.browser, &s.ads, audio, haptics},

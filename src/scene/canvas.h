@@ -21,6 +21,8 @@ void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& 
 void BuildGameCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
+// The strip that says progress is not being saved; built last, over everything.
+void BuildSaveNotice(UiBuilder& ui, tg::GameObject* canvas);
 // The hidden shots the renderer takes the shop's pictures from ("picture:look<i>",
 // "picture:bonus_<name>").
 void BuildPictureStudio(tg::Scene& scene);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services/data_dir.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -225,6 +226,38 @@ TEST_F(Binary, GoodProgressThatCannotBeWrittenIsKeptAndSaidSo) {
   Outcome again = Start(Offline(), user);
   EXPECT_FALSE(Has(again.out, "GDPRPanel")) << again.out;
   EXPECT_TRUE(again.err.empty()) << again.err;
+}
+
+TEST_F(Binary, ASecondCopyOnTheSameDataDirectoryStopsAndSaysSo) {
+  ASSERT_EQ(Start(Offline() + " --press AcceptButton").status, 0);
+  const std::string saved = Slurp(dir_ / "data" / "progress.db");
+  {
+    const tg::DataDirLock running(dir_ / "data");  // as a running copy holds it
+    ASSERT_EQ(running.state(), tg::DataDirLock::State::Held);
+    Outcome second = Start(Offline());
+    EXPECT_EQ(second.status, 3);
+    EXPECT_TRUE(Has(second.err, "another copy of the game (process " + std::to_string(::getpid()) + ")")) << second.err;
+    EXPECT_TRUE(second.out.empty()) << second.out;
+    EXPECT_EQ(Slurp(dir_ / "data" / "progress.db"), saved);
+  }
+  Outcome after = Start(Offline());
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(after.err.empty()) << after.err;
+}
+
+// A file size limit reached in play: the game says so once, keeps playing and ends normally.
+TEST_F(Binary, AFileSizeLimitReachedInPlayIsSaidAndTheGameGoesOn) {
+  ASSERT_EQ(Start(Offline() + " --press AcceptButton").status, 0);
+  std::ofstream script(dir_ / "fill.script");
+  for (int i = 0; i < 40; ++i) script << "setpref Filler" << i << " " << i << "\nframes 1\n";
+  script.close();
+  // Room for the store and its shared-memory file, not for forty commits' worth of log.
+  Outcome r = Start(Offline() + " --script '" + (dir_ / "fill.script").string() + "'", "prlimit --fsize=49152");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;  // the failure, and what was lost at exit
+  EXPECT_TRUE(Has(r.err, "progress is not being saved")) << r.err;
+  EXPECT_TRUE(Has(r.err, "File too large")) << r.err;
+  EXPECT_TRUE(Has(r.out, "Прогресс не сохраняется: нет места на диске")) << r.out;
 }
 
 }  // namespace

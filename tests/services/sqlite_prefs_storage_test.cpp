@@ -1,7 +1,9 @@
 #include "platform/services/sqlite_prefs_storage.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -11,11 +13,14 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/services/data_dir.h"
 #include "platform/services/move_aside.h"
 #include "support/temp_dir.h"
 
@@ -264,6 +269,79 @@ TEST_F(SqlitePrefsStorageTest, FullDiskMidCommitLeavesTheFileAsItWas) {
   store.Flush();
   EXPECT_EQ(store.pendingChanges(), 0u) << store.lastError();
   EXPECT_EQ(Db(file_).Rows().size(), 2001u);
+}
+
+// A store whose writes stop working for a while: a full disk, or another program holding the lock.
+TEST_F(SqlitePrefsStorageTest, FailingCommitsAreSaidOnceAndTheirRecoveryToo) {
+  const struct {
+    const char* name;
+    tg::SaveTrouble trouble;
+    const char* reason;  // part of the first line
+    std::function<std::function<void()>(SqlitePrefsStorage&, const fs::path&)> fault;  // returns its end
+  } cases[] = {
+      {"full disk", tg::SaveTrouble::NoSpace, "File too large",
+       [](SqlitePrefsStorage&, const fs::path&) {
+         auto limit = std::make_shared<std::optional<FileSizeLimit>>();
+         limit->emplace(64 * 1024);
+         return [limit] { limit->reset(); };
+       }},
+      {"locked by another program", tg::SaveTrouble::Busy, "database is locked",
+       [](SqlitePrefsStorage&, const fs::path& file) {
+         auto other = std::make_shared<Db>(file);
+         EXPECT_EQ(other->Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+         return [other] { EXPECT_EQ(other->Exec("ROLLBACK"), SQLITE_OK); };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    std::vector<std::string> lines;
+    SqlitePrefsStorage store(file_);
+    store.SetReporter([&lines](const std::string& line) { lines.push_back(line); });
+    store.SetInt("old", 1);
+    store.Flush();
+    EXPECT_EQ(store.saveTrouble(), tg::SaveTrouble::None);
+
+    const std::string padding(200, 'k');
+    for (int i = 0; i < 2000; ++i) store.SetInt(padding + std::to_string(i), i);  // some hundred pages
+    std::function<void()> end = c.fault(store, file_);
+    for (int frame = 0; frame < 5; ++frame) {
+      store.SetInt("frame", frame);
+      store.Flush();
+    }
+    EXPECT_EQ(store.saveTrouble(), c.trouble);
+    ASSERT_EQ(lines.size(), 1u) << "said once, however many frames fail";
+    EXPECT_NE(lines[0].find("not being saved"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    EXPECT_EQ(store.GetInt("frame"), 4);
+    end();
+
+    store.Flush();
+    EXPECT_EQ(store.saveTrouble(), tg::SaveTrouble::None);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("again"), std::string::npos) << lines[1];
+    EXPECT_EQ(Db(file_).Rows().size(), 2002u);
+    store.Flush();
+    EXPECT_EQ(lines.size(), 2u);
+  }
+}
+
+TEST_F(SqlitePrefsStorageTest, ChangesThatCannotBeSavedAtCloseAreSaid) {
+  std::vector<std::string> lines;
+  Db other(file_);
+  {
+    SqlitePrefsStorage store(file_);
+    store.SetReporter([&lines](const std::string& line) { lines.push_back(line); });
+    store.SetInt("kept", 1);
+    store.Flush();
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);  // and never lets go while the store lives
+    store.SetInt("lost", 2);
+  }
+  ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("were not saved"), std::string::npos) << lines[1];
+  EXPECT_EQ(other.Rows(), (std::map<std::string, sqlite3_int64>{{"kept", 1}}));
 }
 
 TEST_F(SqlitePrefsStorageTest, SkipsRowsThatHoldNoInt32) {
@@ -580,11 +658,191 @@ TEST_F(SqlitePrefsStorageTest, GoodStoreThatCannotBeWrittenIsLeftUntouched) {
   }
 }
 
+// Runs body in a child process and returns what it wrote, or nothing when it did not finish in time
+// (the child is then killed): a store that blocks must fail its test, not hang the suite.
+std::optional<std::string> RunBounded(const std::function<std::string()>& body) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    const std::string result = body();
+    [[maybe_unused]] const ssize_t n = ::write(out[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string result;
+  bool done = false;
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, 10'000) <= 0) break;
+    char buf[512];
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) {
+      done = n == 0;
+      break;
+    }
+    result.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  if (!done) ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return done ? std::optional<std::string>(result) : std::nullopt;
+}
+
+// What a session on the store at file would see and say, one line per fact.
+std::string Session(const fs::path& file) {
+  SqlitePrefsStorage store(file);
+  std::string seen = std::string(store.persistent() ? "saving" : "not saving") + "\n" +
+                     (store.readOnly() ? "read" : "unread") + "\n" + std::to_string(store.GetInt("late")) + "\n" +
+                     (store.saveTrouble() == tg::SaveTrouble::None ? "no trouble" : "trouble") + "\n" +
+                     store.unsavedReason() + "\n";
+  store.SetInt("late", -1);
+  store.Flush();
+  return seen;
+}
+
+std::string Expected(bool saving, bool read, int late, const std::string& reason) {
+  return std::string(saving ? "saving" : "not saving") + "\n" + (read ? "read" : "unread") + "\n" +
+         std::to_string(late) + "\n" + (saving ? "no trouble" : "trouble") + "\n" + reason + "\n";
+}
+
+// A good store whose last commit is still in its write-ahead log, as a killed game leaves it.
+void GoodStoreWithALog(const fs::path& file) {
+  {
+    SqlitePrefsStorage store(file);
+    for (int i = 0; i < 300; ++i) store.SetInt("key number " + std::to_string(i), i);
+    store.SetInt("late", 1);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto* store = new SqlitePrefsStorage(file);  // never closed: the log stays
+    store->SetInt("late", 2);
+    store->Flush();
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(SqlitePrefsStorageTest, OddFilesBesideAGoodStoreAreRefusedAndTheStoreIsRead) {
+  const struct {
+    const char* suffix;
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+    int late;  // what can be read: the log's commit is lost with the log, and not read past a journal
+  } cases[] = {
+      {"-journal", "a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 1},
+      {"-wal", "a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 1},
+      {"-shm", "a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 2},
+      {"-journal", "a directory", [](const fs::path& p) { fs::create_directory(p); }, 1},
+      {"-wal", "a link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "elsewhere", p); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.suffix) + " is " + c.kind);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    GoodStoreWithALog(file_);
+    fs::remove(file_.string() + c.suffix);
+    c.make(file_.string() + c.suffix);
+    const std::string original = Bytes(file_);
+
+    const std::optional<std::string> seen = RunBounded([&] { return Session(file_); });
+    ASSERT_TRUE(seen) << "the store blocked on the file beside it";
+    EXPECT_EQ(*seen, Expected(false, true, c.late, "\"prefs.db" + std::string(c.suffix) + "\" beside it is " + c.kind));
+    EXPECT_TRUE(HasBytes(file_, original));
+    EXPECT_TRUE(CorruptNames(dir_.path()).empty());
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file_.string() + c.suffix)));
+  }
+}
+
+TEST_F(SqlitePrefsStorageTest, IntactStoreIsReadWhenTheDiskIsFullAtStart) {
+  const struct {
+    const char* name;
+    bool withLog;  // the last commit still in the write-ahead log
+  } cases[] = {{"closed cleanly", false}, {"killed with a log", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    GoodStoreWithALog(file_);
+    if (!c.withLog) SqlitePrefsStorage{file_};  // a clean close folds the log in and removes it
+    ASSERT_EQ(fs::exists(file_.string() + "-wal"), c.withLog);
+    const std::string original = Bytes(file_);
+
+    const std::optional<std::string> seen = RunBounded([&] {
+      const FileSizeLimit full(0);  // no file may grow: not even the shared-memory file
+      return Session(file_);
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->starts_with("not saving\nread\n2\ntrouble\n")) << *seen;
+    EXPECT_NE(seen->find("File too large"), std::string::npos) << *seen;
+    EXPECT_TRUE(HasBytes(file_, original));
+    EXPECT_TRUE(CorruptNames(dir_.path()).empty());
+    SqlitePrefsStorage again(file_);
+    EXPECT_TRUE(again.persistent());
+    EXPECT_EQ(again.GetInt("late"), 2);
+    EXPECT_EQ(again.GetInt("key number 299"), 299);
+  }
+}
+
+TEST_F(SqlitePrefsStorageTest, LinkToAFileThatDoesNotExistIsRefused) {
+  const fs::path target = dir_ / "elsewhere" / "target.db";
+  fs::create_directories(target.parent_path());
+  fs::create_symlink(target, file_);
+  SqlitePrefsStorage store(file_);
+  EXPECT_FALSE(store.persistent());
+  EXPECT_FALSE(store.movedAsideTo());
+  EXPECT_NE(store.saveTrouble(), tg::SaveTrouble::None);
+  EXPECT_NE(store.unsavedReason().find("link"), std::string::npos) << store.unsavedReason();
+  store.SetInt("x", 1);
+  store.Flush();
+  EXPECT_EQ(store.GetInt("x"), 1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  EXPECT_TRUE(fs::is_symlink(file_));
+}
+
+TEST(DataDirLock, OneHolderAtATimeAndAKilledHolderLetsGo) {
+  tg::testing::TempDir dir;
+  {
+    const tg::DataDirLock first(dir.path());
+    ASSERT_EQ(first.state(), tg::DataDirLock::State::Held) << first.error();
+    const tg::DataDirLock second(dir.path());
+    EXPECT_EQ(second.state(), tg::DataDirLock::State::HeldByOther);
+    EXPECT_EQ(second.holder(), ::getpid());
+  }
+  // A holder killed outright: the next one gets the lock at once.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const tg::DataDirLock held(dir.path());
+    [[maybe_unused]] const ssize_t n = ::write(ready[1], held.state() == tg::DataDirLock::State::Held ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  ASSERT_EQ(got, 'y');
+  {
+    const tg::DataDirLock meanwhile(dir.path());
+    EXPECT_EQ(meanwhile.state(), tg::DataDirLock::State::HeldByOther);
+    EXPECT_EQ(meanwhile.holder(), child);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  const tg::DataDirLock after(dir.path());
+  EXPECT_EQ(after.state(), tg::DataDirLock::State::Held);
+}
+
 TEST_F(SqlitePrefsStorageTest, WritableStoreSaysNothing) {
   SqlitePrefsStorage store(file_);
   EXPECT_TRUE(store.persistent());
   EXPECT_FALSE(store.readOnly());
   EXPECT_TRUE(store.unsavedReason().empty());
+  EXPECT_EQ(store.saveTrouble(), tg::SaveTrouble::None);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "platform/services/data_dir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace tg {
@@ -35,6 +39,43 @@ bool EnsureDirectory(const std::filesystem::path& dir) {
   }
   std::error_code ec;
   return std::filesystem::is_directory(dir, ec);
+}
+
+DataDirLock::DataDirLock(const std::filesystem::path& dir) {
+  const std::filesystem::path file = dir / "instance.lock";
+  // Read-only will do (a read-only directory that already has one): flock needs no write access.
+  bool writable = true;
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) {
+    writable = false;
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  }
+  if (fd_ < 0) {
+    error_ = "cannot open " + file.string() + ": " + std::strerror(errno);
+    return;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      state_ = State::HeldByOther;
+      char text[32] = {};
+      if (::pread(fd_, text, sizeof text - 1, 0) > 0) holder_ = std::strtol(text, nullptr, 10);
+    } else {
+      error_ = "cannot lock " + file.string() + ": " + std::strerror(errno);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  state_ = State::Held;
+  // Only for the message the next copy prints; the lock itself is the flock.
+  if (writable && ::ftruncate(fd_, 0) == 0) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    [[maybe_unused]] const ssize_t n = ::pwrite(fd_, pid.data(), pid.size(), 0);
+  }
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace tg

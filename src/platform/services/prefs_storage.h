@@ -6,6 +6,9 @@
 
 namespace tg {
 
+// Why changes are not reaching lasting storage, by kind, for a notice in the player's words.
+enum class SaveTrouble { None, NoSpace, Busy, Denied, Failing };
+
 class PrefsStorage {
  public:
   virtual ~PrefsStorage() = default;
@@ -18,6 +21,9 @@ class PrefsStorage {
   virtual void DeleteKey(std::string_view key) = 0;
   // Makes every earlier write durable. The engine calls it once per frame and at exit.
   virtual void Flush() {}
+  // None while changes reach lasting storage (always, for a store that has none to reach). Else
+  // the kind of trouble: the store keeps every change in memory and keeps trying.
+  virtual SaveTrouble saveTrouble() const { return SaveTrouble::None; }
 };
 
 // The storage that game code reaches; the engine binds it for its lifetime.

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/quote.h"
 #include "platform/services/move_aside.h"
 
 namespace tg {
@@ -41,6 +44,76 @@ bool MeansUnusable(int rc) {
     default:
       return false;
   }
+}
+
+// The system's error behind SQLite's last one, where SQLite keeps it (file work); 0 otherwise.
+int SystemError(sqlite3* db) {
+  switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+      return sqlite3_system_errno(db);
+    default:
+      return 0;
+  }
+}
+
+// SQLite's message with the system's behind it: "disk I/O error" alone does not say a disk is full.
+std::string ErrorText(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  if (const int err = SystemError(db)) text += std::string(" (") + std::strerror(err) + ")";
+  return text;
+}
+
+SaveTrouble TroubleOf(int rc, int err) {
+  rc &= 0xff;
+  if (rc == SQLITE_FULL || err == ENOSPC || err == EFBIG || err == EDQUOT) return SaveTrouble::NoSpace;
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return SaveTrouble::Busy;
+  if (rc == SQLITE_READONLY || rc == SQLITE_PERM || err == EACCES || err == EPERM || err == EROFS)
+    return SaveTrouble::Denied;
+  return SaveTrouble::Failing;
+}
+
+// SQLite opens the files beside the store by name: a pipe there blocks the open (or a write, for
+// ever), a directory or a link sends the journal somewhere else.
+struct OddFile {
+  std::string what;  // empty when all are plain files or absent
+  bool onlyShm = false;
+};
+
+OddFile OddFileBeside(const std::filesystem::path& file) {
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    std::error_code ec;
+    const std::filesystem::path beside = file.string() + suffix;
+    const std::filesystem::file_status st = std::filesystem::symlink_status(beside, ec);
+    if (!std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) continue;
+    const char* kind = std::filesystem::is_symlink(st)     ? "a link"
+                       : std::filesystem::is_directory(st) ? "a directory"
+                       : std::filesystem::is_fifo(st)      ? "a pipe"
+                                                           : "not a regular file";
+    // The shared-memory file comes last: odd alone, the log can still be read without it.
+    return {tg::Quoted(beside.filename().string()) + " beside it is " + kind, std::string_view(suffix) == "-shm"};
+  }
+  return {};
+}
+
+// SQLite does not always keep the system's error for a failed write (a short write says only "full",
+// a failed one "disk I/O error"): the two usual causes, looked for.
+std::string LikelyWriteCause(const std::filesystem::path& file) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(file.string() + suffix, ec);
+      // A commit grows a file by a few pages at most.
+      if (!ec && size + 64 * 1024 >= limit.rlim_cur) return std::strerror(EFBIG);
+    }
+  }
+  struct statvfs fs{};
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  if (::statvfs(dir.c_str(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 64 * 1024)
+    return std::strerror(ENOSPC);
+  return {};
 }
 
 // Steps a statement to its end and resets it; the last step's result.
@@ -136,7 +209,13 @@ bool BindKey(sqlite3_stmt* stmt, std::string_view key) {
 SqlitePrefsStorage::SqlitePrefsStorage(std::filesystem::path file) : file_(std::move(file)) { Open(); }
 
 SqlitePrefsStorage::~SqlitePrefsStorage() {
-  Flush();
+  if (db_ && !pending_.empty()) {
+    // Nothing retries after this one: a lock another program holds is worth a moment's wait.
+    sqlite3_busy_timeout(db_, kOpenBusyMillis);
+    Flush();
+    if (!pending_.empty())
+      Report("the last changes of this session were not saved to " + tg::Quoted(file_.string()) + ": " + lastError_);
+  }
   Close();
 }
 
@@ -167,10 +246,20 @@ void SqlitePrefsStorage::DeleteKey(std::string_view key) {
 
 void SqlitePrefsStorage::Flush() {
   if (pending_.empty()) return;
+  const bool wasFailing = trouble_ != SaveTrouble::None;
   if (Commit()) {
     pending_.clear();
     lastError_.clear();
+    trouble_ = SaveTrouble::None;
+    if (wasFailing) Report("progress is saved to " + tg::Quoted(file_.string()) + " again");
+  } else if (!wasFailing) {
+    Report("progress is not being saved to " + tg::Quoted(file_.string()) + ": " + lastError_ +
+           "; trying again every frame");
   }
+}
+
+void SqlitePrefsStorage::Report(const std::string& line) const {
+  if (reporter_) reporter_(line);
 }
 
 void SqlitePrefsStorage::MarkPending(std::string_view key) {
@@ -180,14 +269,26 @@ void SqlitePrefsStorage::MarkPending(std::string_view key) {
 
 bool SqlitePrefsStorage::Commit() {
   if (Run(begin_) != SQLITE_DONE) {
-    lastError_ = std::string("cannot begin a commit: ") + sqlite3_errmsg(db_);
+    NoteCommitFailure("cannot begin a commit");
     return false;
   }
   if (WritePending() && Run(commit_) == SQLITE_DONE) return true;
-  lastError_ = std::string("commit failed: ") + sqlite3_errmsg(db_);
+  NoteCommitFailure("commit failed");
   // SQLite may already have rolled back on its own (disk full, I/O error); then there is nothing to do.
   if (!sqlite3_get_autocommit(db_)) Run(rollback_);
   return false;
+}
+
+void SqlitePrefsStorage::NoteCommitFailure(const char* what) {
+  const int rc = sqlite3_errcode(db_) & 0xff;
+  lastError_ = std::string(what) + ": " + ErrorText(db_);
+  trouble_ = TroubleOf(rc, SystemError(db_));
+  if ((rc == SQLITE_IOERR || rc == SQLITE_FULL) && SystemError(db_) == 0) {
+    if (const std::string cause = LikelyWriteCause(file_); !cause.empty()) {
+      lastError_ += " (" + cause + ")";
+      trouble_ = SaveTrouble::NoSpace;
+    }
+  }
 }
 
 bool SqlitePrefsStorage::WritePending() {
@@ -207,8 +308,10 @@ void SqlitePrefsStorage::Open() {
   Close();
   entries_.clear();
   skippedRows_ = 0;
-  if (result == OpenResult::Unavailable) {
-    unsavedReason_ = WhyNotWritable();
+  if (result == OpenResult::Unavailable || result == OpenResult::Refused) {
+    bool denied = result == OpenResult::Refused;
+    if (result == OpenResult::Unavailable) unsavedReason_ = WhyNotWritable(denied);
+    trouble_ = denied ? SaveTrouble::Denied : TroubleOf(failRc_, failErrno_);
     LoadReadOnly();
     return;
   }
@@ -217,65 +320,85 @@ void SqlitePrefsStorage::Open() {
   if (!moved) {
     lastError_ += " (could not move the file aside; keeping preferences in memory only)";
     unsavedReason_ = "it is damaged and cannot be moved aside";
+    trouble_ = SaveTrouble::Denied;
     return;
   }
   movedAsideTo_ = moved->to;
   if (!moved->complete) {
     lastError_ += " (a journal of the old file is left beside it; keeping preferences in memory only)";
     unsavedReason_ = "a journal of the damaged file is left beside it";
+    trouble_ = SaveTrouble::Failing;
     return;
   }
   if (TryOpen() != OpenResult::Ok) {
     Close();
     entries_.clear();
     skippedRows_ = 0;
-    unsavedReason_ = WhyNotWritable();
+    bool denied = false;
+    unsavedReason_ = WhyNotWritable(denied);
+    trouble_ = denied ? SaveTrouble::Denied : TroubleOf(failRc_, failErrno_);
   }
 }
 
-std::string SqlitePrefsStorage::WhyNotWritable() const {
+std::string SqlitePrefsStorage::WhyNotWritable(bool& denied) const {
   std::error_code ec;
   const bool exists = std::filesystem::exists(file_, ec);
   const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : ".";
   const std::filesystem::path& checked = exists ? file_ : dir;
+  denied = true;
   if (::faccessat(AT_FDCWD, checked.c_str(), exists ? R_OK | W_OK : W_OK | X_OK, AT_EACCESS) != 0)
     return (exists ? "cannot open it for writing: " : "cannot create it: ") + std::string(std::strerror(errno));
   // The file may be writable while its directory is not: SQLite needs files beside it.
   if (exists && ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return "its directory is not writable: " + std::string(std::strerror(errno));
+  denied = false;
   return "cannot open it for writing (" + lastError_ + ")";
 }
 
 // Reads what an intact file holds without writing anything beside it, for a session that cannot save.
+// Read-only first; then with the log's index in memory (exclusive locking needs a writable handle,
+// but nothing is written: queries only, no checkpoint at close), for when the shared-memory file
+// cannot be made or grown (a full disk) or is no file; last as an immutable file, which opens nothing
+// beside it (but misses a log's commits not yet folded in), for when the journal or log is no file.
 void SqlitePrefsStorage::LoadReadOnly() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file_, ec) || ReadHeader(file_) != Header::Database) return;
-  // Read-only first; where not even the shared-memory file beside it can be made (a read-only
-  // directory), as an immutable file, which needs none.
-  for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
-    const std::string uri = FileUri(file_, query);
-    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-      sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-      sqlite3_busy_timeout(db_, kOpenBusyMillis);
-      bool intact = false;
-      sqlite3_int64 version = 0;
-      const bool ok = QuickCheck(db_, intact) == SQLITE_ROW && intact &&
-                      QueryInt(db_, "PRAGMA user_version", version) == SQLITE_ROW && version == kSchemaVersion &&
-                      LoadRows() == OpenResult::Ok;
-      // What a missing shared-memory file that cannot be made looks like.
-      const int rc = sqlite3_errcode(db_) & 0xff;
-      const bool cannotOpen = rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY;
+  struct Way {
+    const char* query;
+    bool exclusive;
+  };
+  static constexpr Way kWays[] = {{"mode=ro", false}, {"mode=rw", true}, {"mode=ro&immutable=1", false}};
+  for (size_t i = firstReadWay_; i < std::size(kWays); ++i) {
+    const std::string uri = FileUri(file_, kWays[i].query);
+    const int flags = (kWays[i].exclusive ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       Close();
-      if (ok) {
-        readOnly_ = true;
-        return;
-      }
-      entries_.clear();
-      skippedRows_ = 0;
-      if (!cannotOpen) return;
-    } else {
-      Close();
+      continue;
     }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(db_, kOpenBusyMillis);
+    if (kWays[i].exclusive) {
+      RunOnce(db_, "PRAGMA query_only=1");
+      RunOnce(db_, "PRAGMA locking_mode=EXCLUSIVE");
+    }
+    bool intact = false;
+    sqlite3_int64 version = 0;
+    const bool ok = QuickCheck(db_, intact) == SQLITE_ROW && intact &&
+                    QueryInt(db_, "PRAGMA user_version", version) == SQLITE_ROW && version == kSchemaVersion &&
+                    LoadRows() == OpenResult::Ok;
+    // The place or the moment, not the file: another way may still read it.
+    const int rc = sqlite3_errcode(db_) & 0xff;
+    const bool tryAnother = rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY || rc == SQLITE_IOERR ||
+                            rc == SQLITE_FULL || rc == SQLITE_BUSY;
+    Close();
+    if (ok) {
+      readOnly_ = true;
+      return;
+    }
+    entries_.clear();
+    skippedRows_ = 0;
+    if (!tryAnother) return;
   }
 }
 
@@ -283,6 +406,10 @@ SqlitePrefsStorage::OpenResult SqlitePrefsStorage::TryOpen() {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(file_, ec);
   const bool existed = std::filesystem::exists(status);
+  if (!existed && std::filesystem::is_symlink(std::filesystem::symlink_status(file_, ec))) {
+    unsavedReason_ = "it is a link to a file that does not exist";
+    return Fail(OpenResult::Refused, "a link to a file that does not exist");
+  }
   // A directory, a pipe or a device can never be our store (and a pipe would block the open).
   if (existed && !std::filesystem::is_regular_file(status)) return Fail(OpenResult::Unusable, "not a regular file");
 
@@ -291,6 +418,12 @@ SqlitePrefsStorage::OpenResult SqlitePrefsStorage::TryOpen() {
     const Header header = ReadHeader(file_);
     if (header == Header::Unreadable) return Fail(OpenResult::Unavailable, "cannot read");
     if (header == Header::Other) return Fail(OpenResult::Unusable, "not a database");
+  }
+
+  if (OddFile odd = OddFileBeside(file_); !odd.what.empty()) {
+    unsavedReason_ = std::move(odd.what);
+    firstReadWay_ = odd.onlyShm ? 1 : 2;
+    return Fail(OpenResult::Refused, unsavedReason_.c_str());
   }
 
   const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -394,7 +527,9 @@ void SqlitePrefsStorage::Close() {
 
 SqlitePrefsStorage::OpenResult SqlitePrefsStorage::Fail(OpenResult result, const char* what) {
   lastError_ = file_.string() + ": " + what;
-  if (db_ && sqlite3_errcode(db_) != SQLITE_OK) lastError_ += std::string(": ") + sqlite3_errmsg(db_);
+  failRc_ = db_ ? sqlite3_errcode(db_) : SQLITE_OK;
+  failErrno_ = db_ ? SystemError(db_) : 0;
+  if (db_ && failRc_ != SQLITE_OK) lastError_ += ": " + ErrorText(db_);
   return result;
 }
 

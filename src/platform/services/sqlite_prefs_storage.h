@@ -4,15 +4,19 @@
 // Reads are served from memory. Writes and deletes change memory at once and are committed to the
 // file by Flush, all of them in one transaction: a crash loses at most the writes since the last
 // Flush and never leaves a half-written file. A commit that fails (disk full, file locked) is rolled
-// back and retried at the next Flush, with nothing lost from memory.
+// back and retried at the next Flush, with nothing lost from memory; the reporter hears once when
+// commits start failing and once when they work again, and saveTrouble() says why meanwhile.
 //
 // A file that SQLite reports as damaged (or that is no database, holds another schema or is a
 // directory) is renamed to "<file>.corrupt-<UTC yyyymmdd-hhmmss>[-N]", never deleted, and the store
 // starts empty in a fresh file. A good file that cannot be opened for writing (its permissions, a
 // read-only directory) is left untouched: the store reads what it can from it and keeps every change
-// in memory only; unsavedReason() says why.
+// in memory only; unsavedReason() says why. So is a good file with something other than a plain
+// file beside it as its journal, log or shared memory (a pipe there would block the open), and a
+// link to a file that does not exist (SQLite would create it wherever the link points).
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -31,7 +35,7 @@ class SqlitePrefsStorage final : public PrefsStorage {
   explicit SqlitePrefsStorage(std::filesystem::path file);
   SqlitePrefsStorage(const SqlitePrefsStorage&) = delete;
   SqlitePrefsStorage& operator=(const SqlitePrefsStorage&) = delete;
-  // Flushes, then closes the file.
+  // Flushes (waiting a moment for a lock another program holds), then closes the file.
   ~SqlitePrefsStorage() override;
 
   void SetInt(std::string_view key, int32_t value) override;
@@ -40,6 +44,12 @@ class SqlitePrefsStorage final : public PrefsStorage {
   void DeleteKey(std::string_view key) override;
   // Commits every pending change in one transaction; no disk work when nothing is pending.
   void Flush() override;
+  SaveTrouble saveTrouble() const override { return trouble_; }
+
+  // Hears one line when commits start failing, when they work again, and at close when changes were
+  // never saved. Nothing is said without one.
+  using Reporter = std::function<void(const std::string& line)>;
+  void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
 
   const std::filesystem::path& file() const { return file_; }
   // False when entries live in memory only (no usable file).
@@ -58,18 +68,21 @@ class SqlitePrefsStorage final : public PrefsStorage {
   const std::string& lastError() const { return lastError_; }
 
  private:
-  enum class OpenResult { Ok, Unusable, Unavailable };
+  // Unusable: damaged, moved aside. Unavailable: cannot be written now. Refused: not safe to open.
+  enum class OpenResult { Ok, Unusable, Unavailable, Refused };
   using KeySet = std::unordered_set<std::string, StringHashTransparent, std::equal_to<>>;
 
   void Open();
   OpenResult TryOpen();
   void LoadReadOnly();
-  std::string WhyNotWritable() const;
+  std::string WhyNotWritable(bool& denied) const;
   OpenResult CheckAndLoad();
   OpenResult CreateSchema();
   OpenResult LoadRows();
   bool PrepareStatements();
   bool Commit();
+  void NoteCommitFailure(const char* what);
+  void Report(const std::string& line) const;
   bool WritePending();
   void Close();
   void MarkPending(std::string_view key);
@@ -83,6 +96,11 @@ class SqlitePrefsStorage final : public PrefsStorage {
   std::string lastError_;
   std::string unsavedReason_;
   bool readOnly_ = false;
+  SaveTrouble trouble_ = SaveTrouble::None;
+  int failRc_ = 0;     // SQLite's code for the last open failure
+  int failErrno_ = 0;  // the system's error behind the last failure, 0 when none was known
+  Reporter reporter_;
+  size_t firstReadWay_ = 0;  // how LoadReadOnly may open the file: later ways touch less beside it
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

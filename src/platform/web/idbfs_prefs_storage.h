@@ -24,6 +24,7 @@ class IdbfsPrefsStorage final : public PrefsStorage {
   void DeleteKey(std::string_view key) override;
   // Commits, then copies the file system to IndexedDB when this frame wrote anything.
   void Flush() override;
+  SaveTrouble saveTrouble() const override { return store_.saveTrouble(); }
 
   // Copies taken so far (a frame without writes takes none).
   int syncs() const { return syncs_; }

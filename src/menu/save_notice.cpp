@@ -1,0 +1,28 @@
+#include "menu/save_notice.h"
+
+namespace tagalong {
+
+const char* SaveNotice::TextFor(tg::SaveTrouble trouble) {
+  switch (trouble) {
+    case tg::SaveTrouble::None:
+      return "";
+    case tg::SaveTrouble::NoSpace:
+      return "Прогресс не сохраняется: нет места на диске";
+    case tg::SaveTrouble::Busy:
+      return "Прогресс не сохраняется: файл занят другой программой";
+    case tg::SaveTrouble::Denied:
+      return "Прогресс не сохраняется: нет доступа к файлу";
+    case tg::SaveTrouble::Failing:
+      break;
+  }
+  return "Прогресс не сохраняется: ошибка записи";
+}
+
+void SaveNotice::Update() {
+  if (!Banner || !Message) return;
+  const tg::SaveTrouble trouble = tg::PlayerPrefs::Get().saveTrouble();
+  if (trouble != tg::SaveTrouble::None) Message->text = TextFor(trouble);
+  if (Banner->activeSelf() != (trouble != tg::SaveTrouble::None)) Banner->SetActive(trouble != tg::SaveTrouble::None);
+}
+
+}  // namespace tagalong
