@@ -99,8 +99,11 @@ TEST_F(FontAtlasTest, BakesLatinAndCyrillicAtLoadAndOtherLettersOnFirstUse) {
 TEST_F(FontAtlasTest, OtherTextNeverCrowdsOutTheGamesOwnLetters) {
   std::string flood;
   int letters = 0;
-  for (char32_t c = 0xA0; c < 0x3000 && letters < 900; ++c)
+  char32_t c = 0xA0;
+  for (; c < 0x3000 && letters < 900; ++c)
     if (font->HasGlyph(c) && !(c >= 0x410 && c <= 0x44F)) AppendUtf8(flood, c), ++letters;
+  while (!font->HasGlyph(c)) ++c;
+  const char32_t later = c;  // a letter of neither text
   const UiRect rect{{0, 0}, {4000, 4000}};
   int first = 0, end = 0;
   for (int frame = 0; frame < 3; ++frame) {
@@ -110,9 +113,9 @@ TEST_F(FontAtlasTest, OtherTextNeverCrowdsOutTheGamesOwnLetters) {
   const std::string own = "7500 Настройки";
   const TextLayout laid = font->Layout(own, 48.0f, Text::Align::Center, rect);
   EXPECT_EQ(laid.glyphs.size(), DecodeUtf8(own).size() - 1) << "every letter but the space";
-  for (char32_t c : DecodeUtf8("7500Настройки")) EXPECT_GT(InkOf(font->GetGlyph(c)), 20) << static_cast<uint32_t>(c);
+  for (char32_t own : DecodeUtf8("7500Настройки")) EXPECT_GT(InkOf(font->GetGlyph(own)), 20) << static_cast<uint32_t>(own);
   font->TakeDirtyRows(first, end);
-  EXPECT_TRUE(font->GetGlyph(U'λ').hasBitmap);
+  EXPECT_TRUE(font->GetGlyph(later).hasBitmap);
 }
 
 TEST_F(FontAtlasTest, SpaceAdvancesWithoutInkAndUnknownCodePointsShowAsQuestionMarks) {

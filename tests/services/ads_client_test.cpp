@@ -363,9 +363,9 @@ TEST(AdText, ServerTextsAreCutToTheirLimitsAndLoseControlCharacters) {
     std::string shownTitle;   // "" when only the lengths are checked
   };
   const Case cases[] = {
-      {"terminal escapes", R"(]0;ownedHi[2J)", "a\nb", " ]0;owned Hi [2J"},
+      {"terminal escapes", R"(\u001b]0;owned\u0007Hi\u001b[2J)", R"(a\nb)", " ]0;owned Hi [2J"},
       {"a million letters", Repeat("Шум ", 260000), Repeat("x", 100000), ""},
-      {"combining marks", "a" + Repeat("\u0301", 2000), "b", ""},
+      {"combining marks", "a" + Repeat(R"(\u0301)", 2000), "b", ""},
       {"just at the limit", Repeat("W", kMaxAdTitleChars), "b", Repeat("W", kMaxAdTitleChars)},
       {"one past it", Repeat("W", kMaxAdTitleChars + 1), "b", Repeat("W", kMaxAdTitleChars - 1) + "…"},
   };
@@ -377,7 +377,9 @@ TEST(AdText, ServerTextsAreCutToTheirLimitsAndLoseControlCharacters) {
     EXPECT_LE(DecodeUtf8(c.title).size(), kMaxAdTitleChars);
     EXPECT_LE(DecodeUtf8(c.body).size(), kMaxAdBodyChars);
     for (unsigned char b : c.title + c.body) EXPECT_GE(b, 0x20) << "no control byte";
-    if (!k.shownTitle.empty()) EXPECT_EQ(c.title, k.shownTitle);
+    if (!k.shownTitle.empty()) {
+      EXPECT_EQ(c.title, k.shownTitle);
+    }
   }
 }
 
