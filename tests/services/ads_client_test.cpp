@@ -17,6 +17,7 @@
 #include "desktop/ui_lint.h"
 #include "platform/audio/audio.h"
 #include "platform/core/utf8.h"
+#include "platform/ui/describe.h"
 #include "platform/core/engine.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/recording_browser.h"
@@ -410,6 +411,29 @@ TEST_F(AdsClientTest, TheLongestAllowedTextsStayInsideTheCard) {
                         << ": " << f.path << ": " << f.what << " " << f.other;
     }
   }
+}
+
+}  // namespace
+}  // namespace tg
+
+namespace tg {
+namespace {
+
+// What automation prints of the screen keeps an ad's escapes from the terminal.
+TEST_F(AdsClientTest, TheScreenAsPrintedCarriesNoTerminalEscapesOfAnAd) {
+  AdCreative c = House("x");
+  c.title = "\x1b]0;owned\x07\x1b[2J";  // a house ad's text is not cleaned: the printing must hold
+  c.body = "line\nbreak \"quoted\"";
+  Make(HouseConfig({c}));
+  Seen seen;
+  auto ad = Loaded(client->CreateInterstitialAd("i"), seen);
+  ad->Show();
+  engine->RunFrame(kDt);
+  const std::string screen = DescribeVisibleUi(*engine->scene());
+  for (char b : screen) EXPECT_TRUE(b == '\n' || static_cast<unsigned char>(b) >= 0x20) << static_cast<int>(b);
+  EXPECT_NE(screen.find(R"("\x1b]0;owned\x07\x1b[2J")"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(R"("line\nbreak \"quoted\"")"), std::string::npos) << screen;
+  EXPECT_EQ(QuotedUiText(c.body), R"("line\nbreak \"quoted\"")");
 }
 
 }  // namespace
