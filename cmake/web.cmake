@@ -26,6 +26,7 @@ endfunction()
 
 web_library(OpenSSL::Crypto LIBS mbedcrypto INCLUDES ${WEB_INCLUDE})  # SHA-256 from mbed TLS
 web_library(SQLite::SQLite3 LIBS sqlite3 INCLUDES ${WEB_INCLUDE})
+web_library(PNG::PNG LIBS png16 z INCLUDES ${WEB_INCLUDE})  # the ads' pictures
 web_library(CURL::libcurl)  # HTTP is the browser's fetch
 web_library(nlohmann_json::nlohmann_json INCLUDES ${WEB_INCLUDE})
 web_library(glm::glm INCLUDES ${WEB_INCLUDE})

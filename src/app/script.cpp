@@ -273,7 +273,7 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       if (!text && target)
         if (tg::GameObject* label = scene->Find(c.target + "/Text")) text = label->GetComponent<tg::Text>();
       if (!text) return Fail(c, "no text element " + Quoted(c.target));
-      out << "text " << tg::Escaped(c.target) << " = \"" << text->text << "\"\n";
+      out << "text " << tg::Escaped(c.target) << " = " << tg::QuotedUiText(text->text) << "\n";
       return true;
     }
     case K::Shown:

@@ -10,55 +10,21 @@
 namespace tg {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kFallback = U'?';
 constexpr int kGap = 1;  // empty pixels between cells, so that filtering never reads a neighbour
 constexpr unsigned char kOnEdge = 128;
 
-}  // namespace
-
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (b0 < 0x80) {
-      cp = b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      extra = 1, cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      extra = 2, cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      extra = 3, cp = b0 & 0x07;
-    } else {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    bool ok = i + static_cast<size_t>(extra) < text.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      if ((b & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
-    static constexpr char32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMinForLength[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
-    if (!ok) {
-      out.push_back(kReplacement);
-      ++i;
-      // Skip the continuation bytes of the broken sequence.
-      while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
+// What the game itself writes: Latin letters, digits and signs, Russian, and the few symbols of its
+// texts. Baked at load and never dropped, whatever other text fills the atlas.
+std::u32string OwnLetters() {
+  std::u32string s;
+  for (char32_t c = 0x20; c < 0x7F; ++c) s += c;
+  for (char32_t c = 0x410; c <= 0x44F; ++c) s += c;
+  s += U"Ёё«»×…—№₽";
+  return s;
 }
+
+}  // namespace
 
 struct FontAtlas::Font {
   std::vector<unsigned char> data;
@@ -93,6 +59,11 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string*
   atlas->descent_ = static_cast<float>(-descent) * atlas->emScale_;
   atlas->lineGap_ = static_cast<float>(gap) * atlas->emScale_;
   atlas->pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+  atlas->reserved_ = OwnLetters();
+  for (char32_t c : atlas->reserved_) atlas->GetGlyph(c);
+  atlas->sharedTop_ = atlas->shelfY_ + atlas->shelfHeight_;
+  atlas->shelfY_ = atlas->sharedTop_;
+  atlas->shelfX_ = atlas->shelfHeight_ = 0;
   return atlas;
 }
 
@@ -138,7 +109,12 @@ Glyph FontAtlas::Bake(char32_t codepoint) {
                                          static_cast<float>(kOnEdge) / kPadding, &w, &h, &xoff, &yoff);
   if (!sdf) return g;  // no outline: a space
   int x = 0, y = 0;
-  if (!Place(w, h, x, y)) {
+  bool placed = Place(w, h, x, y);
+  if (!placed && !wipedThisFrame_ && sharedTop_ > 0) {
+    Wipe();
+    placed = Place(w, h, x, y);
+  }
+  if (!placed) {
     full_ = true;
     stbtt_FreeSDF(sdf, nullptr);
     return g;
@@ -146,8 +122,7 @@ Glyph FontAtlas::Bake(char32_t codepoint) {
   for (int row = 0; row < h; ++row)
     std::copy_n(sdf + static_cast<size_t>(row) * w, w, pixels_.begin() + static_cast<size_t>(y + row) * kAtlasSize + x);
   stbtt_FreeSDF(sdf, nullptr);
-  if (dirtyFirst_ == dirtyEnd_) dirtyFirst_ = y, dirtyEnd_ = y + h;
-  else dirtyFirst_ = std::min(dirtyFirst_, y), dirtyEnd_ = std::max(dirtyEnd_, y + h);
+  MarkDirty(y, y + h);
 
   g.hasBitmap = true;
   g.x = x, g.y = y, g.w = w, g.h = h;
@@ -161,10 +136,32 @@ float FontAtlas::Kerning(char32_t left, char32_t right) const {
          emScale_;
 }
 
+void FontAtlas::MarkDirty(int first, int end) {
+  if (dirtyFirst_ == dirtyEnd_) dirtyFirst_ = first, dirtyEnd_ = end;
+  else dirtyFirst_ = std::min(dirtyFirst_, first), dirtyEnd_ = std::max(dirtyEnd_, end);
+}
+
+void FontAtlas::Wipe() {
+  std::erase_if(glyphs_, [this](const auto& entry) {
+    const Glyph& g = entry.second;
+    return reserved_.find(entry.first) == std::u32string::npos && (!g.hasBitmap || g.y >= sharedTop_);
+  });
+  // A glyph the font lacks shows the reserved '?': it may stay. Every layout may hold a dropped cell.
+  layouts_.clear();
+  std::fill(pixels_.begin() + static_cast<ptrdiff_t>(sharedTop_) * kAtlasSize, pixels_.end(), 0);
+  MarkDirty(sharedTop_, kAtlasSize);
+  shelfX_ = shelfHeight_ = 0;
+  shelfY_ = sharedTop_;
+  full_ = false;
+  wipedThisFrame_ = true;
+  ++generation_;
+}
+
 void FontAtlas::TakeDirtyRows(int& first, int& end) {
   first = dirtyFirst_;
   end = dirtyEnd_;
   dirtyFirst_ = dirtyEnd_ = 0;
+  wipedThisFrame_ = false;
 }
 
 float FontAtlas::MeasureLine(std::string_view utf8, float fontSize) {
@@ -177,21 +174,62 @@ float FontAtlas::MeasureLine(std::string_view utf8, float fontSize) {
   return width * fontSize;
 }
 
-const TextLayout& FontAtlas::CachedLayout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect) {
+TextLayout FontAtlas::Fit(std::string_view utf8, float fontSize, float minFontSize, Text::Align align,
+                          const UiRect& rect) {
+  if (!(minFontSize > 0.0f) || !(minFontSize < fontSize)) return Layout(utf8, fontSize, align, rect);
+  const auto fits = [&](const TextLayout& l) { return l.splitWords == 0 && l.height <= rect.size().y + 0.5f; };
+  // A tenth smaller each step: a handful of layouts, once per text (callers keep the result).
+  for (float size = fontSize;; size = std::max(minFontSize, size * 0.9f)) {
+    TextLayout l = Layout(utf8, size, align, rect);
+    if (fits(l)) return l;
+    if (size <= minFontSize) break;
+  }
+  // The longest start of the text that fits with "…" after it.
+  const std::u32string cps = DecodeUtf8(utf8);
+  const auto cut = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) AppendUtf8(s, cps[i]);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    AppendUtf8(s, U'…');
+    return Layout(s, minFontSize, align, rect);
+  };
+  size_t lo = 0, hi = cps.size();
+  TextLayout best = cut(0);
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    TextLayout l = cut(mid);
+    if (fits(l)) lo = mid, best = std::move(l);
+    else hi = mid - 1;
+  }
+  return best;
+}
+
+const TextLayout& FontAtlas::CachedLayout(std::string_view utf8, float fontSize, float minFontSize, Text::Align align,
+                                          const UiRect& rect) {
   layoutKey_.assign(utf8);
   const auto append = [this](const auto& v) { layoutKey_.append(reinterpret_cast<const char*>(&v), sizeof v); };
   append(fontSize);
+  append(minFontSize);
   append(align);
   append(rect.min);
   append(rect.max);
   if (auto it = layouts_.find(layoutKey_); it != layouts_.end()) return it->second;
   if (layouts_.size() >= kMaxCachedLayouts) layouts_.clear();
-  TextLayout layout = Layout(utf8, fontSize, align, rect);
+  TextLayout layout = Fit(utf8, fontSize, minFontSize, align, rect);
   return layouts_.emplace(layoutKey_, std::move(layout)).first->second;
 }
 
 TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect) {
+  const int generation = generation_;
+  TextLayout out = LayoutOnce(utf8, fontSize, align, rect);
+  // A wipe while laying out may have dropped cells placed before it: once more, now that they are gone.
+  if (generation_ != generation) out = LayoutOnce(utf8, fontSize, align, rect);
+  return out;
+}
+
+TextLayout FontAtlas::LayoutOnce(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect) {
   TextLayout out;
+  out.fontSize = fontSize;
   if (!(fontSize > 0.0f) || !std::isfinite(fontSize)) return out;
   const std::u32string cps = DecodeUtf8(utf8);
   const float maxWidth = rect.size().x / fontSize;  // in em

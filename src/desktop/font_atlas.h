@@ -9,13 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/utf8.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/ui.h"
 
 namespace tg {
-
-// Code points of UTF-8 text; a malformed sequence reads as U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
 
 struct Glyph {
   float advance = 0.0f;   // pen advance, in em
@@ -38,6 +36,7 @@ struct TextLayout {
   float width = 0.0f;   // widest line
   float height = 0.0f;  // lines times line height
   int splitWords = 0;   // line ends that fell inside a word too wide for the rectangle
+  float fontSize = 0.0f;  // the size it was laid out at
 };
 
 class FontAtlas {
@@ -67,24 +66,36 @@ class FontAtlas {
   // Lays text out inside a rectangle (y up): words wrap at the rectangle's width, '\n' breaks a line,
   // lines align left, centre or right, the block of lines is centred vertically.
   TextLayout Layout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect);
-  // The same layout, kept: a baked glyph never changes, so a text laid out once in the same rectangle
+  // Layout at fontSize or, with minFontSize above 0, at the largest size down to minFontSize at which
+  // the text fits the rectangle without a split word; what does not fit even then is cut with "…".
+  TextLayout Fit(std::string_view utf8, float fontSize, float minFontSize, Text::Align align, const UiRect& rect);
+  // Fit's layout, kept: a baked glyph never changes, so a text laid out once in the same rectangle
   // at the same size lays out the same way every frame. The reference lasts until the next call.
-  const TextLayout& CachedLayout(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect);
+  const TextLayout& CachedLayout(std::string_view utf8, float fontSize, float minFontSize, Text::Align align,
+                                 const UiRect& rect);
   size_t cachedLayouts() const { return layouts_.size(); }
   static constexpr size_t kMaxCachedLayouts = 512;  // counters and timers make new texts: start over past this
 
   // The atlas: one byte per pixel, kAtlasSize square; 128 is the glyph's edge.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   // Rows changed since the last call to TakeDirtyRows, [first, end); first == end when none.
+  // Also ends a frame for the atlas's bookkeeping (at most one wipe of the shared area per frame).
   void TakeDirtyRows(int& first, int& end);
   size_t bakedGlyphs() const { return glyphs_.size(); }
   bool full() const { return full_; }
+  // Changes whenever glyphs outside the game's own set were dropped to make room: layouts made before
+  // it changed point at cells that may hold other glyphs now.
+  int generation() const { return generation_; }
 
  private:
   struct Font;
   FontAtlas() = default;
   Glyph Bake(char32_t codepoint);
   bool Place(int w, int h, int& x, int& y);
+  TextLayout LayoutOnce(std::string_view utf8, float fontSize, Text::Align align, const UiRect& rect);
+  // Forgets every glyph outside the game's own set and frees their area.
+  void Wipe();
+  void MarkDirty(int first, int end);
 
   std::unique_ptr<Font> font_;
   std::vector<uint8_t> pixels_;
@@ -97,6 +108,12 @@ class FontAtlas {
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   int dirtyFirst_ = 0, dirtyEnd_ = 0;
   bool full_ = false;
+  // The game's own letters are baked first, above sharedTop_, and never dropped; any other text (ads)
+  // shares the rest, which is wiped when it runs out of room.
+  std::u32string reserved_;
+  int sharedTop_ = 0;
+  bool wipedThisFrame_ = false;
+  int generation_ = 0;
 };
 
 }  // namespace tg

@@ -109,11 +109,11 @@ void LintCanvas(const CanvasLayout& layout, FontAtlas& font, std::vector<UiFindi
     }
     const Text* text = n.object->GetComponent<Text>();
     if (text && text->enabled && !text->text.empty() && text->color.w > 0.0f && n.rect.size().x > 0.0f) {
-      const TextLayout laid = font.Layout(text->text, text->fontSize, text->align, n.rect);
+      const TextLayout laid = font.Fit(text->text, text->fontSize, text->minFontSize, text->align, n.rect);
       if (laid.splitWords > 0) out.push_back({ObjectPath(*n.object), "", "a word is split across lines"});
       Element e;
       e.node = &n;
-      e.box = InkBox(n, laid, text->fontSize, s);
+      e.box = InkBox(n, laid, laid.fontSize, s);
       e.isText = true;
       e.order = static_cast<int>(elements.size());
       if (!e.box.empty()) elements.push_back(e);

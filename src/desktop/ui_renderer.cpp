@@ -124,7 +124,7 @@ void AddText(UiBatch& out, FontAtlas& font, const Text& text, const UiNode& node
   if (look.disabled) outline.w *= kDisabledTextAlpha;
   // The rim is a fixed share of the letter size, within the distance field's reach.
   const float rim = outline.w > 0.0f ? kOutlineEm * FontAtlas::kBakeSize * FontAtlas::kFieldPerTexel : 0.0f;
-  const TextLayout& layout = font.CachedLayout(text.text, text.fontSize, text.align, node.rect);
+  const TextLayout& layout = font.CachedLayout(text.text, text.fontSize, text.minFontSize, text.align, node.rect);
   for (const PlacedGlyph& g : layout.glyphs) {
     const Vec2 corners[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
     const Vec2 uv[4] = {{g.uvMin.x, g.uvMax.y}, g.uvMax, {g.uvMax.x, g.uvMin.y}, g.uvMin};
@@ -179,8 +179,15 @@ UiShape ShapeForSprite(std::string_view sprite) {
 
 void BuildUiBatch(Scene& scene, Vec2 windowSize, FontAtlas* font, const UiPointerState& pointer, UiBatch& out,
                   const PictureAtlas* pictures) {
+  const int generation = font ? font->generation() : 0;
   out.Clear();
-  for (const CanvasLayout& layout : LayoutCanvases(scene, windowSize)) AddCanvas(out, layout, font, pointer, pictures);
+  const std::vector<CanvasLayout> layouts = LayoutCanvases(scene, windowSize);
+  for (const CanvasLayout& layout : layouts) AddCanvas(out, layout, font, pointer, pictures);
+  // Room made for new glyphs dropped cells that texts earlier in this batch used: once more.
+  if (font && font->generation() != generation) {
+    out.Clear();
+    for (const CanvasLayout& layout : layouts) AddCanvas(out, layout, font, pointer, pictures);
+  }
 }
 
 namespace {

@@ -65,9 +65,12 @@ class FontAtlasTest : public ::testing::Test {
   std::unique_ptr<FontAtlas> font;
 };
 
-TEST_F(FontAtlasTest, BakesLatinAndCyrillicOnFirstUse) {
-  EXPECT_EQ(font->bakedGlyphs(), 0u);
-  for (char32_t cp : {U'A', U'x', U'х', U'ж', U'Ё', U'Й', U'ы', U'?'}) {
+TEST_F(FontAtlasTest, BakesLatinAndCyrillicAtLoadAndOtherLettersOnFirstUse) {
+  const size_t own = font->bakedGlyphs();
+  EXPECT_GT(own, 150u) << "the game's own letters are there from the start";
+  font->GetGlyph(U'λ');
+  EXPECT_EQ(font->bakedGlyphs(), own + 1);
+  for (char32_t cp : {U'A', U'x', U'х', U'ж', U'Ё', U'Й', U'ы', U'?', U'λ'}) {
     SCOPED_TRACE(static_cast<uint32_t>(cp));
     EXPECT_TRUE(font->HasGlyph(cp));
     const Glyph& g = font->GetGlyph(cp);
@@ -89,6 +92,30 @@ TEST_F(FontAtlasTest, BakesLatinAndCyrillicOnFirstUse) {
   const Glyph& a = font->GetGlyph(U'х');
   const Glyph& b = font->GetGlyph(U'x');
   EXPECT_FALSE(a.x == b.x && a.y == b.y);
+}
+
+// Ad text with hundreds of other letters fills the atlas: the game's own letters still draw, and a new
+// letter still finds room in a later frame.
+TEST_F(FontAtlasTest, OtherTextNeverCrowdsOutTheGamesOwnLetters) {
+  std::string flood;
+  int letters = 0;
+  char32_t c = 0xA0;
+  for (; c < 0x3000 && letters < 900; ++c)
+    if (font->HasGlyph(c) && !(c >= 0x410 && c <= 0x44F)) AppendUtf8(flood, c), ++letters;
+  while (!font->HasGlyph(c)) ++c;
+  const char32_t later = c;  // a letter of neither text
+  const UiRect rect{{0, 0}, {4000, 4000}};
+  int first = 0, end = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    font->Layout(flood, 40.0f, Text::Align::Center, rect);
+    font->TakeDirtyRows(first, end);
+  }
+  const std::string own = "7500 Настройки";
+  const TextLayout laid = font->Layout(own, 48.0f, Text::Align::Center, rect);
+  EXPECT_EQ(laid.glyphs.size(), DecodeUtf8(own).size() - 1) << "every letter but the space";
+  for (char32_t own : DecodeUtf8("7500Настройки")) EXPECT_GT(InkOf(font->GetGlyph(own)), 20) << static_cast<uint32_t>(own);
+  font->TakeDirtyRows(first, end);
+  EXPECT_TRUE(font->GetGlyph(later).hasBitmap);
 }
 
 TEST_F(FontAtlasTest, SpaceAdvancesWithoutInkAndUnknownCodePointsShowAsQuestionMarks) {
@@ -182,16 +209,16 @@ TEST_F(FontAtlasTest, ACachedLayoutIsTheLayoutOfExactlyItsTextSizeAlignmentAndRe
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (round ? ", again" : ""));
-      const TextLayout& cached = font->CachedLayout(c.text, c.size, c.align, c.rect);
+      const TextLayout& cached = font->CachedLayout(c.text, c.size, 0.0f, c.align, c.rect);
       EXPECT_TRUE(SameLayout(cached, font->Layout(c.text, c.size, c.align, c.rect)));
     }
     EXPECT_EQ(font->cachedLayouts(), std::size(cases)) << "one entry per distinct case, reused the second round";
   }
 
   // Texts that change every frame (a timer) start the cache over rather than grow it.
-  for (size_t k = 0; k < 2 * FontAtlas::kMaxCachedLayouts; ++k) font->CachedLayout(std::to_string(k), 48.0f, Text::Align::Center, rect);
+  for (size_t k = 0; k < 2 * FontAtlas::kMaxCachedLayouts; ++k) font->CachedLayout(std::to_string(k), 48.0f, 0.0f, Text::Align::Center, rect);
   EXPECT_LE(font->cachedLayouts(), FontAtlas::kMaxCachedLayouts);
-  EXPECT_TRUE(SameLayout(font->CachedLayout("Balance 120", 48.0f, Text::Align::Center, rect),
+  EXPECT_TRUE(SameLayout(font->CachedLayout("Balance 120", 48.0f, 0.0f, Text::Align::Center, rect),
                          font->Layout("Balance 120", 48.0f, Text::Align::Center, rect)));
 }
 

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/font_atlas.h"
+#include "desktop/ui_lint.h"
 #include "platform/audio/audio.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/describe.h"
 #include "platform/core/engine.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/recording_browser.h"
@@ -338,6 +342,98 @@ TEST_F(AdsClientTest, ADestroyedAdRaisesNothingMore) {
   Run(2.0);
   EXPECT_TRUE(seen.events.empty());
   EXPECT_FALSE(ad->IsLoaded());
+}
+
+}  // namespace
+}  // namespace tg
+
+namespace tg {
+namespace {
+
+std::string Repeat(const std::string& s, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+TEST(AdText, ServerTextsAreCutToTheirLimitsAndLoseControlCharacters) {
+  const std::string tail = R"(,"click_url":"https://x.test/","seconds":5})";
+  struct Case {
+    const char* name;
+    std::string title, body;  // JSON string contents
+    std::string shownTitle;   // "" when only the lengths are checked
+  };
+  const Case cases[] = {
+      {"terminal escapes", R"(\u001b]0;owned\u0007Hi\u001b[2J)", R"(a\nb)", " ]0;owned Hi [2J"},
+      {"a million letters", Repeat("Шум ", 260000), Repeat("x", 100000), ""},
+      {"combining marks", "a" + Repeat(R"(\u0301)", 2000), "b", ""},
+      {"just at the limit", Repeat("W", kMaxAdTitleChars), "b", Repeat("W", kMaxAdTitleChars)},
+      {"one past it", Repeat("W", kMaxAdTitleChars + 1), "b", Repeat("W", kMaxAdTitleChars - 1) + "…"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    AdCreative c;
+    std::string imageUrl, why;
+    ASSERT_TRUE(ParseCreative(R"({"title":")" + k.title + R"(","body":")" + k.body + "\"" + tail, c, imageUrl, why)) << why;
+    EXPECT_LE(DecodeUtf8(c.title).size(), kMaxAdTitleChars);
+    EXPECT_LE(DecodeUtf8(c.body).size(), kMaxAdBodyChars);
+    for (unsigned char b : c.title + c.body) EXPECT_GE(b, 0x20) << "no control byte";
+    if (!k.shownTitle.empty()) {
+      EXPECT_EQ(c.title, k.shownTitle);
+    }
+  }
+}
+
+// The ad's card holds the longest texts allowed, in the widest letters, with and without a picture.
+TEST_F(AdsClientTest, TheLongestAllowedTextsStayInsideTheCard) {
+  std::string why;
+  auto font = FontAtlas::Load(TAGALONG_ASSET_DIR "/fonts/DejaVuSans.ttf", &why);
+  ASSERT_TRUE(font) << why;
+  auto picture = std::make_shared<Picture>();
+  picture->width = 40, picture->height = 20;
+  picture->rgba.assign(40 * 20 * 4, 200);
+  const std::string wide = Repeat("Ш", 400), words = Repeat("Шшш ", 400), marks = "a" + Repeat("\xcc\x81", 400);
+  const std::pair<std::string, std::string> texts[] = {{wide, wide}, {words, words}, {marks, marks}, {"Ok", words}};
+  for (const auto& [title, body] : texts) {
+    for (const auto& image : {std::shared_ptr<const Picture>(), std::shared_ptr<const Picture>(picture)}) {
+      AdCreative c = House("x");
+      c.title = AdText(title, kMaxAdTitleChars);
+      c.body = AdText(body, kMaxAdBodyChars);
+      c.image = image;
+      Make(HouseConfig({c}));
+      Seen seen;
+      auto ad = Loaded(client->CreateInterstitialAd("i"), seen);
+      ad->Show();
+      Run(3.5);  // the close control shows too
+      for (Vec2 window : {Vec2{540, 960}, Vec2{360, 640}, Vec2{960, 540}})
+        for (const UiFinding& f : LintUi(*engine->scene(), window, *font))
+          ADD_FAILURE() << title.substr(0, 12) << (image ? " with picture" : "") << " at " << window.x << "x" << window.y
+                        << ": " << f.path << ": " << f.what << " " << f.other;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tg
+
+namespace tg {
+namespace {
+
+// What automation prints of the screen keeps an ad's escapes from the terminal.
+TEST_F(AdsClientTest, TheScreenAsPrintedCarriesNoTerminalEscapesOfAnAd) {
+  AdCreative c = House("x");
+  c.title = "\x1b]0;owned\x07\x1b[2J";  // a house ad's text is not cleaned: the printing must hold
+  c.body = "line\nbreak \"quoted\"";
+  Make(HouseConfig({c}));
+  Seen seen;
+  auto ad = Loaded(client->CreateInterstitialAd("i"), seen);
+  ad->Show();
+  engine->RunFrame(kDt);
+  const std::string screen = DescribeVisibleUi(*engine->scene());
+  for (char b : screen) EXPECT_TRUE(b == '\n' || static_cast<unsigned char>(b) >= 0x20) << static_cast<int>(b);
+  EXPECT_NE(screen.find(R"("\x1b]0;owned\x07\x1b[2J")"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(R"("line\nbreak \"quoted\"")"), std::string::npos) << screen;
+  EXPECT_EQ(QuotedUiText(c.body), R"("line\nbreak \"quoted\"")");
 }
 
 }  // namespace

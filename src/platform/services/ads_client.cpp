@@ -11,6 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/core/utf8.h"
 #include "platform/services/browser.h"
 #include "platform/services/http_client.h"
 #include "platform/ui/picture.h"
@@ -59,7 +60,22 @@ bool Ok(const HttpRequest& r, std::string& why) {
   return true;
 }
 
-// The server's answer into a creative (without its picture); false with the reason.
+}  // namespace
+
+std::string AdText(std::string_view text, size_t maxChars) {
+  const std::u32string cps = DecodeUtf8(text);
+  std::string out;
+  for (size_t i = 0; i < cps.size() && i < maxChars; ++i) {
+    if (i + 1 == maxChars && cps.size() > maxChars) {
+      AppendUtf8(out, U'…');
+      break;
+    }
+    const char32_t c = cps[i];
+    AppendUtf8(out, c < 0x20 || (c >= 0x7F && c < 0xA0) ? U' ' : c);
+  }
+  return out;
+}
+
 bool ParseCreative(const std::string& body, AdCreative& out, std::string& imageUrl, std::string& why) {
   const nlohmann::json doc = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
@@ -76,6 +92,8 @@ bool ParseCreative(const std::string& body, AdCreative& out, std::string& imageU
     return true;
   };
   if (!text("title", out.title) || !text("body", out.body) || !text("click_url", out.clickUrl)) return false;
+  out.title = AdText(out.title, kMaxAdTitleChars);
+  out.body = AdText(out.body, kMaxAdBodyChars);
   if (!IsWebAddress(out.clickUrl)) {
     why = "click_url is not an http or https address";
     return false;
@@ -97,6 +115,8 @@ bool ParseCreative(const std::string& body, AdCreative& out, std::string& imageU
   }
   return true;
 }
+
+namespace {
 
 // The views of the ad on screen, in one scene.
 struct Layer {
@@ -391,20 +411,21 @@ void AdsClient::Impl::Build(Scene& scene) {
   GameObject& card = UiNode(scene, "AdCreative", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {940, 1500});
   Shape(card, kCreativeCard, "rounded");
   card.AddComponent<Button>().onClick = Operation{"OpenAd", [this] { ClickThrough(); }};
-  GameObject& art = UiNode(scene, "AdImage", &card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 320}, {840, 700});
+  // Top to bottom inside the 1500-high card: picture, title (two lines at full size), body, button.
+  GameObject& art = UiNode(scene, "AdImage", &card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 400}, {840, 580});
   if (c.image) {
     // Fitted into the frame, keeping its shape.
-    const float scale = std::min(840.0f / static_cast<float>(c.image->width), 700.0f / static_cast<float>(c.image->height));
+    const float scale = std::min(840.0f / static_cast<float>(c.image->width), 580.0f / static_cast<float>(c.image->height));
     art.GetComponent<RectTransform>()->sizeDelta = {static_cast<float>(c.image->width) * scale,
                                                     static_cast<float>(c.image->height) * scale};
     Shape(art, {1, 1, 1, 1}, "rect").picture = c.image;
   } else {
     Shape(art, kHouseArt, "rounded");
-    Label(scene, "Text", &art, {0, 0}, {800, 400}, c.title, 120.0f, {1, 1, 1, 1});
+    Label(scene, "Text", &art, {0, 0}, {780, 520}, c.title, 110.0f, {1, 1, 1, 1}).minFontSize = 40.0f;
   }
-  Label(scene, "AdTitle", &card, {0, -120}, {860, 120}, c.title, 76.0f, kInk);
-  Label(scene, "AdBody", &card, {0, -320}, {840, 260}, c.body, 46.0f, kInk);
-  GameObject& link = UiNode(scene, "AdLink", &card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -600}, {560, 150});
+  Label(scene, "AdTitle", &card, {0, 20}, {860, 150}, c.title, 56.0f, kInk).minFontSize = 30.0f;
+  Label(scene, "AdBody", &card, {0, -250}, {860, 340}, c.body, 44.0f, kInk).minFontSize = 26.0f;
+  GameObject& link = UiNode(scene, "AdLink", &card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -585}, {560, 150});
   Shape(link, kLinkColour, "rounded");
   Label(scene, "Text", &link, {0, 0}, {560, 150}, "Подробнее", 56.0f, {1, 1, 1, 1});
 }

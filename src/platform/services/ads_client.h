@@ -3,7 +3,8 @@
 //
 // Where ads come from:
 //   - an ad server: a load fetches `serverUrl?ad_unit_id=<id>` through the HttpClient and expects a small
-//     JSON object {"title", "body", "image" (optional PNG address), "click_url", "seconds"}; a network
+//     JSON object {"title", "body", "image" (optional PNG address), "click_url", "seconds"}, texts cut
+//     to kMaxAdTitleChars and kMaxAdBodyChars; a network
 //     error, an HTTP status outside 200..299, malformed JSON, a missing or wrong field, or an image
 //     that cannot be fetched or is not a PNG ends the load as FailedToLoad;
 //   - else the house inventory given in the config, one creative after the other, each filled after a
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/services/ads_sdk.h"
@@ -50,6 +52,19 @@ struct AdsClientConfig {
   std::vector<AdCreative> houseAds;  // Source::House; none means no fill
   double fillDelaySeconds = 1.5;     // Source::House, real time
 };
+
+// The longest texts an ad shows, in characters (code points): a server's longer text is cut there and
+// ends in "…". Sized so that the ad's card holds them at any width of letter.
+inline constexpr size_t kMaxAdTitleChars = 60;
+inline constexpr size_t kMaxAdBodyChars = 200;
+
+// An ad's text as shown: control characters (line breaks too) become spaces, invalid UTF-8 reads as
+// U+FFFD, and past maxChars the text is cut, the last character kept being "…".
+std::string AdText(std::string_view text, size_t maxChars);
+
+// An ad server's answer into a creative without its picture (imageUrl empty when it has none); false
+// with a one-line reason when the answer is not a usable ad. Texts come out through AdText.
+bool ParseCreative(const std::string& body, AdCreative& out, std::string& imageUrl, std::string& why);
 
 inline constexpr double kInterstitialCloseSeconds = 3.0;
 // A server's "seconds" must be a whole number in this range.

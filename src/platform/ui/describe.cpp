@@ -2,9 +2,16 @@
 
 #include <cstdio>
 
+#include "platform/core/quote.h"
 #include "platform/ui/ui.h"
 
 namespace tg {
+
+// An ad's body (its longest text) in three-byte letters, escapes and all, with room to spare.
+constexpr size_t kShownTextBytes = 2048;
+
+std::string QuotedUiText(std::string_view text) { return Quoted(text, kShownTextBytes); }
+
 namespace {
 
 void Describe(GameObject& obj, int depth, std::string& out) {
@@ -12,7 +19,7 @@ void Describe(GameObject& obj, int depth, std::string& out) {
   out.append(static_cast<size_t>(depth) * 2, ' ');
   out += obj.name();
   if (auto* b = obj.GetComponent<Button>()) out += b->interactable && b->enabled ? " [button]" : " [button, disabled]";
-  if (auto* t = obj.GetComponent<Text>()) out += " \"" + t->text + "\"";
+  if (auto* t = obj.GetComponent<Text>()) out += " " + QuotedUiText(t->text);
   if (auto* img = obj.GetComponent<Image>(); img && img->fillAmount() < 1.0f) {
     char buf[32];
     std::snprintf(buf, sizeof buf, " fill=%.2f", img->fillAmount());

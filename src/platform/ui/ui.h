@@ -30,6 +30,9 @@ class Text : public Component {
  public:
   std::string text;  // UTF-8
   float fontSize = 48.0f;
+  // Above 0: a text too long for its rectangle at fontSize is drawn smaller, down to this size, and
+  // cut with "…" past what fits at it. For texts from outside (ads).
+  float minFontSize = 0.0f;
   Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
   Vec4 outline{0.0f};  // a rim around the letters, for text over the 3D world; alpha 0 draws none
   enum class Align { Left, Center, Right } align = Align::Center;
