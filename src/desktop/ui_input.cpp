@@ -165,9 +165,12 @@ void UiInput::PointerDown(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableS
   }
 }
 
+// Each pointer event syncs with the scene before it looks its pointer up: a reload since the last
+// event empties the map, and an entry looked up before that would be freed under us.
 void UiInput::PointerMove(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize) {
+  if (!SyncScene(engine)) return;
   auto it = pointers_.find(id);
-  if (it == pointers_.end() || !SyncScene(engine)) return;
+  if (it == pointers_.end()) return;
   if (it->second.grab == Grab::Joystick) {
     Drag(it->second.object, pixel, drawableSize);
     return;
@@ -178,8 +181,9 @@ void UiInput::PointerMove(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableS
 }
 
 void UiInput::PointerUp(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize) {
+  if (!SyncScene(engine)) return;
   auto it = pointers_.find(id);
-  if (it == pointers_.end() || !SyncScene(engine)) return;
+  if (it == pointers_.end()) return;
   const Pointer p = it->second;
   pointers_.erase(it);
   if (p.grab == Grab::Joystick) {

@@ -5,45 +5,21 @@
 
 #include <sstream>
 
-#include "app/ads_config.h"
 #include "app/script.h"
-#include "menu/startup_fixture.h"
-#include "platform/services/ads_client.h"
-#include "world/player_joystick.h"
+#include "menu/ads_scene_fixture.h"
 
 namespace tagalong {
 namespace {
 
 using testing::kDt;
 
-class AdFlows : public testing::SceneFixture {
+class AdFlows : public testing::AdsSceneFixture {
  protected:
-  void SetUp() override {
-    ButtonsScripts::ResetStatics();
-    PlayerJoystick::ResetStatics();
-  }
+  void SetUp() override {}
   void Start(bool adsOff) {
-    settings.adsOff = adsOff;
-    client = std::make_unique<tg::AdsClient>(AdsConfigFor(settings), &http, &browser);
-    DropEngine();
-    tg::Services s = services(&http);
-    s.ads = client.get();
-    engine = std::make_unique<tg::Engine>(s, 1234);
-    client->Attach(*engine);
-    modules = std::make_unique<CityModules>(*engine);
-    RegisterLowPolyCityDemo(engine->scenes(), settings);
-    WriteFirstRunDefaults();
+    AdsSceneFixture::Start(adsOff);
     SafePrefs::SetInt(keys::StatusOf_SulkaBonus, 1);  // one coin a tick: 30 a game
-    MenuLoad();
   }
-  void TearDown() override {
-    DropEngine();
-    client.reset();
-    SceneFixture::TearDown();
-  }
-
-  void Press(const char* button) { ASSERT_TRUE(PressButton(*engine, button)) << button; }
-  void RunSeconds(double s) { engine->RunFrames(static_cast<int>(s / kDt + 0.5), kDt); }
   // These flows count passive income only: nobody walks into the standing avatar.
   void EmptyTheStreets() {
     for (const auto& o : engine->scene()->objects())
@@ -88,8 +64,6 @@ class AdFlows : public testing::SceneFixture {
     }
   }
   int32_t Balance() { return SafePrefs::GetInt(keys::Balance, 0); }
-
-  std::unique_ptr<tg::AdsClient> client;
 };
 
 TEST_F(AdFlows, FourGamesThenTheWheelItsPrizeServesTheNextGame) {

@@ -50,7 +50,28 @@ TEST_F(CoreUi, ButtonWorksAgainOnceShown) {
   EXPECT_FALSE(button.Press());
   Obj("Root").SetActive(true);
   EXPECT_TRUE(button.Press());
+  Frames(1);
   EXPECT_TRUE(button.Press());
+  EXPECT_EQ(calls, 2);
+}
+
+// Presses answered by one frame saw one screen; a scene on its way out takes none.
+TEST_F(CoreUi, ButtonTakesOnePressAFrameAndNoneWhileTheSceneIsReplaced) {
+  int calls = 0;
+  Button& button = Obj("Other").AddComponent<Button>();
+  button.onClick = Operation{"OnPlay", [&calls] { ++calls; }};
+  EXPECT_TRUE(button.Press());  // between frames: the next one answers it
+  ProbeOf("Root").onUpdate = [&](Probe&) { EXPECT_FALSE(button.Press()) << "the same frame answers it"; };
+  Frames(1);
+  ProbeOf("Root").onUpdate = [&](Probe&) {
+    EXPECT_TRUE(button.Press());
+    EXPECT_FALSE(button.Press());
+  };
+  Frames(1);
+  ProbeOf("Root").onUpdate = nullptr;
+  EXPECT_EQ(calls, 2);
+  engine.scenes().Load(kSceneName);
+  EXPECT_FALSE(button.Press());
   EXPECT_EQ(calls, 2);
 }
 

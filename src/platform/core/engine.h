@@ -54,6 +54,9 @@ class Engine {
   ~Engine();
 
   const GameTime& time() const { return time_; }
+  // The frame that answers input arriving now: this one inside a frame, the next one between frames
+  // (a script's press). Input with the same answering frame saw the same screen.
+  uint64_t inputFrame() const { return inFrame_ ? time_.frameCount : time_.frameCount + 1; }
   Random& random() { return random_; }
   SceneManager& scenes() { return scenes_; }
   Scene* scene() const { return scenes_.current(); }

@@ -63,7 +63,13 @@ class Button : public Component {
   bool interactable = true;
   Operation onClick;
   // Calls the bound operation if the button is shown, enabled and interactable. True if it did.
+  // Presses answered by one frame (two fingers, a double click, a script's press and a click) saw
+  // one screen: the first runs, the rest do nothing. Nothing is pressed while the scene is being
+  // replaced: its operations would act on a scene that is going.
   bool Press();
+
+ private:
+  uint64_t pressedInFrame_ = UINT64_MAX;
 };
 
 }  // namespace tg
