@@ -85,9 +85,15 @@ bool RunUntilSettled(tg::Engine& engine, DesktopServices& s) {
   return false;
 }
 
+// A script may end before the first frame, which is when the scene loads.
 void PrintScreen(tg::Engine& engine) {
-  std::printf("What the screen shows:\n%s", tg::DescribeVisibleUi(*engine.scene()).c_str());
-  if (auto* c = tagalong::FindController(*engine.scene()); c && c->GDPRPanel && c->GDPRPanel->activeInHierarchy())
+  tg::Scene* scene = engine.scene();
+  if (!scene) {
+    std::printf("What the screen shows:\nnothing: the run ended before the scene loaded\n");
+    return;
+  }
+  std::printf("What the screen shows:\n%s", tg::DescribeVisibleUi(*scene).c_str());
+  if (auto* c = tagalong::FindController(*scene); c && c->GDPRPanel && c->GDPRPanel->activeInHierarchy())
     std::printf("\nTo give consent and check a connectivity address of your own (the default one is not for a "
                 "local run):\n  scripts/play --headless --press AcceptButton --connectivity-url http://127.0.0.1:8000/\n");
 }

@@ -65,17 +65,18 @@ TEST_F(Rewards, TripleEarningsTriplesOnceAndTheButtonIsGoneForGood) {
   EXPECT_EQ(SafePrefs::GetInt(keys::Balance, 0), before + 38);
 }
 
-// Spins until every outcome has come up once; each one's clip, picture and effect.
+// Spins until every outcome has come up once; each one's clip, picture and effect. The prizes are
+// assigned, not added: each spin starts from a factor of 2 and 15 seconds already won.
 TEST_F(Rewards, EachWheelOutcomeGrantsItsPrize) {
   const char* const clips[] = {"LuckyWheel_X2", "LuckyWheel_X3", "LuckyWheel_100Coins", "LuckyWheel_Plus15",
                                "LuckyWheel_Plus30"};
-  const int32_t factor[] = {2, 3, 1, 1, 1};
-  const int32_t seconds[] = {0, 0, 0, 15, 30};
+  const int32_t factor[] = {2, 3, 2, 2, 2};
+  const int32_t seconds[] = {15, 15, 15, 15, 30};
   const float coins[] = {0, 0, 100, 0, 0};
   std::set<int32_t> seen;
   for (int spin = 0; spin < 200 && seen.size() < 5; ++spin) {
-    ButtonsScripts::AdditionalMultiply = 1;
-    ButtonsScripts::AdditionalTime = 0;
+    ButtonsScripts::AdditionalMultiply = 2;
+    ButtonsScripts::AdditionalTime = 15;
     SafePrefs::SetFloat(keys::EarningsPerGame, 10.0f);
     for (tg::GameObject* item : c().WinningPanelItems) item->SetActive(false);
     c().WhichReward = 2;
@@ -140,8 +141,9 @@ TEST_F(Rewards, MoneyBonusPaysOneAndAHalfTimesTheTwoGamesThenReloads) {
     int32_t paid;
   };
   const Case cases[] = {
-      {"1 and 2", 1, 2, 4}, {"3 and 4", 3, 4, 10}, {"100 and 0", 100, 0, 150},
-      {"missing", -1, -1, 0}, {"tampered", -2, -2, 0},
+      // Halves to the even neighbour, down and up: neither cut off nor always rounded up.
+      {"1 and 2", 1, 2, 4}, {"3 and 4", 3, 4, 10}, {"2 and 3", 2, 3, 8}, {"0 and 1", 0, 1, 2},
+      {"100 and 0", 100, 0, 150}, {"missing", -1, -1, 0}, {"tampered", -2, -2, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

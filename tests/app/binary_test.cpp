@@ -168,6 +168,51 @@ TEST_F(Binary, HeadlessRunsEndWithTheScreenAndFailuresGoToStderr) {
   EXPECT_TRUE(Has(failed.out, "What the screen shows:")) << failed.out;
 }
 
+// The scene loads at the first frame: a script may be over before it, and still ends as documented,
+// with what it stored kept.
+TEST_F(Binary, ScriptsThatEndBeforeTheFirstFrameEndWithTheirStatus) {
+  const struct {
+    const char* name;
+    const char* script;
+    int status;
+    const char* says;     // on stderr; empty: nothing there
+    int32_t balance;      // read back by the next run; -1: not looked at
+  } cases[] = {
+      {"empty", "", 0, "", -1},
+      {"only comments", "# nothing to do\n\n   # still nothing\n", 0, "", -1},
+      {"quit first", "quit\nshown GDPRPanel\n", 0, "", -1},
+      {"failing first", "press PlayButton\nshown GDPRPanel\n", 1, "line 1: no scene is loaded", -1},
+      {"failing after comments", "# first\ntext Title\n", 1, "line 2: no text element \"Title\"", -1},
+      {"setpref, then quit", "setpref Balance 500\nquit\n", 0, "", 500},
+      {"setpref, then the end", "setpref Balance 501\n", 0, "", 501},
+      {"setpref, then a failure", "setpref Balance 502\npress PlayButton\n", 1, "line 2: ", 502},
+      {"malformed after quit", "quit\nbogus\n", 2, ":2: unknown command \"bogus\"", -1},
+  };
+  const fs::path script = dir_ / "case.script";
+  const std::string run = Offline() + " --script '" + script.string() + "'";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    std::ofstream(script, std::ios::trunc) << c.script;
+    Outcome r = Start(run);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.says) {
+      EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    } else {
+      EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+    EXPECT_FALSE(Has(r.out, "shown GDPRPanel")) << "nothing after the end runs: " << r.out;
+    EXPECT_EQ(Has(r.out, "What the screen shows:"), c.status != 2) << r.out;
+    if (c.balance >= 0) {
+      std::ofstream(script, std::ios::trunc) << "pref Balance\n";
+      Outcome next = Start(run);
+      EXPECT_TRUE(Has(next.out, "pref Balance = " + std::to_string(c.balance) + "\n")) << next.out << next.err;
+    }
+  }
+}
+
 TEST_F(Binary, WithoutADisplayTheWindowedGameStopsAndSaysWhy) {
   Outcome r = StartWindowed("", Offline());
   EXPECT_EQ(r.status, 1);

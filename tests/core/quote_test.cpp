@@ -26,6 +26,19 @@ TEST(Quote, EscapesWhatATerminalWouldActOn) {
       {"lone \xd0 lead", "\"lone \\xd0 lead\""},
       {"overlong \xc0\xaf", "\"overlong \\xc0\\xaf\""},
       {"surrogate \xed\xa0\x80", "\"surrogate \\xed\\xa0\\x80\""},
+      // Overlong three- and four-byte forms and a code point past U+10FFFF, beside the first and
+      // last code points of each length that are well formed.
+      {"\xe0\x80\x80", "\"\\xe0\\x80\\x80\""},
+      {"\xe0\x9f\xbf", "\"\\xe0\\x9f\\xbf\""},
+      {"\xe0\xa0\x80", "\"\xe0\xa0\x80\""},
+      {"\xf0\x80\x80\x80", "\"\\xf0\\x80\\x80\\x80\""},
+      {"\xf0\x8f\xbf\xbf", "\"\\xf0\\x8f\\xbf\\xbf\""},
+      {"\xf0\x90\x80\x80", "\"\xf0\x90\x80\x80\""},
+      {"\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+      {"\xf4\x90\x80\x80", "\"\\xf4\\x90\\x80\\x80\""},
+      {"\xed\x9f\xbf", "\"\xed\x9f\xbf\""},
+      {"\xf5\x80\x80\x80", "\"\\xf5\\x80\\x80\\x80\""},
+      {"cut \xe2\x82", "\"cut \\xe2\\x82\""},
       {"", "\"\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Quoted(c.text), c.quoted) << Escaped(c.text);

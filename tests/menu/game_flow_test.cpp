@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/startup_fixture.h"
+#include "platform/physics/collider.h"
 #include "world/player_joystick.h"
 
 namespace tagalong {
@@ -92,6 +93,8 @@ TEST_F(GameFlow, PassiveIncomeOfBothBonusesWithAndWithoutAFactor) {
     ButtonsScripts::AdditionalMultiply = k.factor;
     MenuLoad();
     StartCollectGame();
+    // Only the clock may pay here: a pedestrian wandering into the standing avatar would pay too.
+    c().zorvan.at(static_cast<size_t>(SafePrefs::GetInt(keys::SelectedZorvan, 0)))->GetComponent<tg::CapsuleCollider>()->enabled = false;
     RunSeconds(3.5);
     EXPECT_FLOAT_EQ(Earnings(), 4 * k.perTick) << k.sulka << k.zemblaxo << " x" << k.factor;
     ButtonsScripts::StartGame = false;  // stop this game's clock before the next case

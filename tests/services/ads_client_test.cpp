@@ -344,6 +344,31 @@ TEST_F(AdsClientTest, ADestroyedAdRaisesNothingMore) {
   EXPECT_FALSE(ad->IsLoaded());
 }
 
+// The game destroys an ad from its own handler (a closed interstitial, a reload): the handlers
+// subscribed after that one must not run on the dead ad, whether the event was posted or raised.
+TEST_F(AdsClientTest, AHandlerThatDestroysTheAdStopsTheHandlersAfterIt) {
+  Make(HouseConfig());
+  for (const bool posted : {true, false}) {
+    SCOPED_TRACE(posted ? "posted" : "raised");
+    auto ad = client->CreateInterstitialAd("interstitial");
+    std::vector<std::string> ran;
+    ad->Subscribe(AdEvent::Closed, [&](AdObject& sender, const AdEventArgs&) {
+      ran.push_back("first");
+      sender.Destroy();
+    });
+    ad->Subscribe(AdEvent::Closed, [&](AdObject&, const AdEventArgs&) { ran.push_back("second"); });
+    if (posted) {
+      ad->Post(AdEvent::Closed);
+      engine->RunFrame(kDt);
+    } else {
+      ad->Raise(AdEvent::Closed, {});
+    }
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+    ad->Raise(AdEvent::Closed, {});
+    EXPECT_EQ(ran.size(), 1u) << "nothing more once destroyed";
+  }
+}
+
 }  // namespace
 }  // namespace tg
 

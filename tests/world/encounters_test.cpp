@@ -107,15 +107,17 @@ TEST_F(Encounters, TheThirdFollowerStartsTheGamesTrackWhenMusicIsOn) {
     SetUp();
     Set(keys::Music, music);
     c().FirstMode();
-    tg::AudioSource& source = *c().zorvan.at(0)->GetComponent<tg::AudioSource>();
-    const std::string cover = source.clip->name;
+    tg::AudioSource* source = c().zorvan.at(0)->GetComponent<tg::AudioSource>();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->clip, nullptr) << "the cover is chosen when the mode is";
+    const std::string cover = source->clip->name;
     MeetFollowers(2);
     EXPECT_EQ(Count(Kind::Play), 0);
     MeetFollowers(1);
-    EXPECT_EQ(Count(Kind::Play), music == 0 ? 1 : 0);
+    ASSERT_EQ(Count(Kind::Play), music == 0 ? 1 : 0);
     if (music == 0) {
       EXPECT_EQ(AvatarSounds().back().clip, cover);
-      EXPECT_TRUE(source.loop);
+      EXPECT_TRUE(source->loop);
     }
     MeetFollowers(10);
     EXPECT_EQ(Count(Kind::Play), music == 0 ? 1 : 0) << "once per game";
