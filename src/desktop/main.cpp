@@ -98,6 +98,14 @@ void PrintScreen(tg::Engine& engine) {
                 "local run):\n  scripts/play --headless --press AcceptButton --connectivity-url http://127.0.0.1:8000/\n");
 }
 
+// What a script prints to, and the screen and seed its player bot goes by.
+tagalong::ScriptRunner::Host ScriptHost(const tagalong::CommandLine& cl) {
+  tagalong::ScriptRunner::Host host{&std::cout, &std::cerr, nullptr};
+  host.aspect = static_cast<float>(cl.windowWidth) / static_cast<float>(std::max(cl.windowHeight, 1));
+  host.seed = static_cast<uint32_t>(cl.seed.value_or(1));
+  return host;
+}
+
 // The window's loop: input, a frame, drawing, paced to about 60 frames a second. A scripted run steps
 // exact 1/60 s frames; a played one steps real time, clamped so that a stall is not a leap.
 int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::DesktopWindow& window,
@@ -105,9 +113,8 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
   using Clock = std::chrono::steady_clock;
   std::unique_ptr<tagalong::ScriptRunner> runner;
   if (script) {
-    tagalong::ScriptRunner::Host host{&std::cout, &std::cerr, [&window](const std::string& file, std::string* error) {
-                                        return window.SaveScreenshot(file, error);
-                                      }};
+    tagalong::ScriptRunner::Host host = ScriptHost(cl);
+    host.screenshot = [&window](const std::string& file, std::string* error) { return window.SaveScreenshot(file, error); };
     runner = std::make_unique<tagalong::ScriptRunner>(std::move(*script), host);
   }
   const auto frameBudget = std::chrono::duration<double>(kFrameTime);
@@ -144,7 +151,7 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
 int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServices& s,
                 std::vector<tagalong::ScriptCommand>* script) {
   if (script) {
-    tagalong::ScriptRunner runner(std::move(*script), {&std::cout, &std::cerr, nullptr});
+    tagalong::ScriptRunner runner(std::move(*script), ScriptHost(cl));
     while (runner.Advance(engine)) HeadlessFrame(engine, s);
     std::cout.flush();
     PrintScreen(engine);
