@@ -24,6 +24,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/quote.h"
 #include "platform/services/curl_http_client.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/haptics.h"
 #include "platform/services/ads_client.h"
@@ -211,6 +212,8 @@ int main(int argc, char** argv) {
   }
 
   DesktopServices s(dataDir, cl.settings);
+  // The city's navigation mesh is built once and then loaded from beside the progress.
+  tg::NavMeshCache::Process().KeepFilesIn(dataDir);
   ReportStore(s.prefs);
   tg::AudioBackend* audio = sound ? static_cast<tg::AudioBackend*>(sound.get()) : &s.silentAudio;
   tg::Haptics* haptics = rumble ? static_cast<tg::Haptics*>(rumble.get()) : &s.noHaptics;
