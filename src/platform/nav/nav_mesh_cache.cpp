@@ -88,13 +88,21 @@ std::shared_ptr<const NavMesh> NavMeshCache::GetOrBuild(const std::string& key,
   std::string inputs;
   std::shared_ptr<const NavMesh> mesh;
   if (!dir_.empty()) {
-    inputs = InputsDigest(geometry, settings);
-    mesh = FromFile(key, inputs, settings);
+    try {
+      inputs = InputsDigest(geometry, settings);
+      mesh = FromFile(key, inputs, settings);
+    } catch (const std::exception& e) {  // out of memory reading it: build instead
+      fileProblem_ = e.what();
+    }
   }
   if (!mesh) {
     std::shared_ptr<const NavMesh> built = NavMesh::Build(geometry, settings);
     ++builds_;
-    if (!dir_.empty() && !built->empty()) ToFile(key, inputs, *built);
+    try {
+      if (!inputs.empty() && !built->empty()) ToFile(key, inputs, *built);
+    } catch (const std::exception& e) {
+      fileProblem_ = e.what();
+    }
     mesh = std::move(built);
   }
   meshes_.insert_or_assign(key, mesh);
