@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,12 @@ void BM_CrowdGameFrame(benchmark::State& state) { RunCrowdGame(state, false); }
 void BM_CrowdStep(benchmark::State& state) { RunCrowdGame(state, true); }
 
 // The set-up plays minutes of game time: fixed iterations run it once per agent count.
-BENCHMARK(BM_CrowdStep)->Arg(113)->Arg(300)->Arg(1000)->Iterations(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CrowdGameFrame)->Arg(113)->Arg(300)->Arg(1000)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+// CROWD_FRAMES=N measures N frames instead: enough of them that a profile shows the frames, not the set-up.
+int MeasuredFrames() {
+  const char* n = std::getenv("CROWD_FRAMES");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 1500;
+}
+BENCHMARK(BM_CrowdStep)->Arg(113)->Arg(300)->Arg(1000)->Iterations(MeasuredFrames())->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdGameFrame)->Arg(113)->Arg(300)->Arg(1000)->Iterations(MeasuredFrames())->Unit(benchmark::kMicrosecond);
 
 }  // namespace

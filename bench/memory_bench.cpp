@@ -3,16 +3,11 @@
 // the dummy sound driver, so that the window's music is made and played as on a desktop.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 
@@ -33,30 +28,6 @@ release
 quit
 )";
 
-// Runs the program to its end; its peak resident memory in kB, or -1 when it did not run cleanly.
-long RunForPeak(const std::vector<std::string>& args, bool window) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (window) {
-      ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
-}
-
 void BM_PeakMemory(benchmark::State& state) {
   const bool window = state.range(0) != 0;
   tg::testing::LoopbackHttpServer connectivity;
@@ -66,7 +37,10 @@ void BM_PeakMemory(benchmark::State& state) {
                                 "--script", (dir / "game.script").string(), "--connectivity-url", connectivity.url()};
   if (!window) args.insert(args.begin() + 1, "--headless");
   long peak = -1;
-  for (auto _ : state) peak = RunForPeak(args, window);
+  for (auto _ : state) {
+    const tagalong::bench::ChildRun run = tagalong::bench::RunChild(args, window);
+    peak = run.ok ? run.peakKb : -1;
+  }
   if (peak < 0) {
     state.SkipWithError("the game did not run to the end of its script");
     return;

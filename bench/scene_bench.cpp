@@ -57,7 +57,9 @@ struct ShapeBuilds {
 
 void BM_SceneReload(benchmark::State& state) {
   HeadlessGame game;
+  const uint64_t framesBefore = game.engine.time().frameCount;
   for (auto _ : state) game.ReloadToMenu();
+  state.counters["frames"] = static_cast<double>(game.engine.time().frameCount - framesBefore) / static_cast<double>(state.iterations());
   state.counters["objects"] = static_cast<double>(game.engine.scene()->objects().size());
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond);

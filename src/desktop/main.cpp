@@ -25,6 +25,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/quote.h"
 #include "platform/services/curl_http_client.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/haptics.h"
 #include "platform/services/ads_client.h"
@@ -240,6 +241,8 @@ int main(int argc, char** argv) {
   // A file grown past `ulimit -f` is a failed write the store reports and retries, not the end.
   std::signal(SIGXFSZ, SIG_IGN);
   DesktopServices s(dataDir, cl.settings);
+  // The city's navigation mesh is built once and then loaded from beside the progress.
+  tg::NavMeshCache::Process().KeepFilesIn(dataDir);
   ReportStore(s.prefs);
   s.prefs.SetReporter([](const std::string& line) { std::fprintf(stderr, "tagalong: %s\n", line.c_str()); });
   tg::AudioBackend* audio = sound ? static_cast<tg::AudioBackend*>(sound.get()) : &s.silentAudio;

@@ -76,6 +76,15 @@ struct NavCrowd::Impl {
   void Prepare(NavMeshAgent& agent);
   bool Join(NavMeshAgent& agent);
   void Leave(NavMeshAgent& agent);
+  // Where a destination lies on the mesh: ref 0 when nowhere near.
+  struct Snap {
+    bool valid = false;
+    Vec3 destination{0.0f};
+    float height = 0.0f;
+    dtPolyRef ref = 0;
+    float target[3] = {0.0f, 0.0f, 0.0f};
+  };
+  const Snap& SnapDestination(const NavMeshAgent& agent);
   void ApplyDestination(NavMeshAgent& agent, Slot& slot, dtCrowdAgent& ag, int index);
   void Search(Slot& slot, dtCrowdAgent& ag, int index, dtPolyRef ref, const float* target);
   void Finish(Slot& slot, dtCrowdAgent& ag, float dt);
@@ -92,6 +101,7 @@ struct NavCrowd::Impl {
   DetourQueryPtr query;  // the crowd's own searches, apart from the mesh's
   std::vector<Slot> slots;
   int count = 0;
+  Snap lastSnap;  // this step's last
   std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPathPolys);
   std::vector<float> corners = std::vector<float>(static_cast<size_t>(kMaxTailCorners) * 3);
   std::shared_ptr<NavCrowd*> handle;
@@ -194,16 +204,24 @@ void NavCrowd::Impl::Search(Slot& slot, dtCrowdAgent& ag, int index, dtPolyRef r
   ag.targetState = DT_CROWDAGENT_TARGET_VALID;
 }
 
-void NavCrowd::Impl::ApplyDestination(NavMeshAgent& a, Slot& slot, dtCrowdAgent& ag, int index) {
-  a.destinationChanged_ = false;
-  const float* dest = ToDetour(a.destination_);
+const NavCrowd::Impl::Snap& NavCrowd::Impl::SnapDestination(const NavMeshAgent& a) {
+  // A trailing crowd shares one destination: it is looked up on the mesh once a step.
+  if (lastSnap.valid && lastSnap.destination == a.destination_ && lastSnap.height == a.height) return lastSnap;
+  Snap& s = lastSnap;
+  s = Snap{true, a.destination_, a.height};
   // The destination is a point of the mesh; after a mesh change it may lie a little off the new one.
   const float nearExtents[3] = {0.5f, a.height, 0.5f};
   const float farExtents[3] = {kSnapDistance, kSnapDistance, kSnapDistance};
-  dtPolyRef ref = 0;
-  float target[3];
-  query->findNearestPoly(dest, nearExtents, &filter(), &ref, target);
-  if (!ref) query->findNearestPoly(dest, farExtents, &filter(), &ref, target);
+  query->findNearestPoly(ToDetour(a.destination_), nearExtents, &filter(), &s.ref, s.target);
+  if (!s.ref) query->findNearestPoly(ToDetour(a.destination_), farExtents, &filter(), &s.ref, s.target);
+  return s;
+}
+
+void NavCrowd::Impl::ApplyDestination(NavMeshAgent& a, Slot& slot, dtCrowdAgent& ag, int index) {
+  a.destinationChanged_ = false;
+  const Snap& snap = SnapDestination(a);
+  const dtPolyRef ref = snap.ref;
+  const float* target = snap.target;
   if (!ref) {
     crowd->resetMoveTarget(index);
     return;
@@ -345,6 +363,7 @@ void NavCrowd::Step(float dt) {
   w.SyncMesh();
   Scene* scene = w.engine.scene();
   if (!scene) return;
+  w.lastSnap = {};
   scene->ForEach<NavMeshAgent>([&](NavMeshAgent& a) { w.Prepare(a); });
   if (!w.crowd || w.count == 0) return;
   if (dt > 0.0f) w.crowd->update(dt, nullptr);

@@ -44,10 +44,12 @@ Vec3 NavCrowd::Reported(const Vec3& v) {
 
 void NavCrowd::Moved(NavMeshAgent& a, const Vec3& position, float dt) {
   Transform& t = a.transform();
-  t.SetPosition(position);
   const Vec2 flat(a.velocity_.x, a.velocity_.z);
-  if (a.updateRotation && glm::dot(flat, flat) > 1e-6f && a.angularSpeed > 0.0f) {
-    const Vec3 forward = t.forward();
+  const bool turns = a.updateRotation && glm::dot(flat, flat) > 1e-6f && a.angularSpeed > 0.0f;
+  // Read before the move, while the object's world transform is still the one last worked out.
+  const Vec3 forward = turns ? t.forward() : Vec3(0.0f);
+  t.SetPosition(position);
+  if (turns) {
     const float have = std::atan2(forward.x, forward.z);
     const float want = std::atan2(flat.x, flat.y);
     const float maxTurn = glm::radians(a.angularSpeed) * dt;

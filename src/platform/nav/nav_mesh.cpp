@@ -2,7 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+
+#include <DetourCommon.h>
 
 #include "platform/nav/nav_mesh_builder.h"
 
@@ -48,6 +52,37 @@ class NearestPoint : public dtPolyQuery {
   float bestSquared_ = FLT_MAX;
   dtPolyRef ref_ = 0;
 };
+
+// What Save writes ahead of the tiles.
+struct SavedMesh {
+  dtNavMeshParams params;
+  int32_t tiles;
+  int32_t polygons;
+  Vec3 boundsMin, boundsMax;
+};
+
+template <class T>
+void Put(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class T>
+bool Take(std::string_view& in, T& value) {
+  if (in.size() < sizeof value) return false;
+  std::memcpy(&value, in.data(), sizeof value);
+  in.remove_prefix(sizeof value);
+  return true;
+}
+
+// The bytes Detour reads from a tile's data, as its addTile lays them out; a tile whose header
+// claims more than its data holds would be read beyond its end.
+int64_t TileBytesNeeded(const dtMeshHeader& h) {
+  const auto part = [](int64_t size, int64_t count) { return count < 0 ? INT64_MAX / 16 : (size * count + 3) & ~int64_t{3}; };
+  return part(sizeof(dtMeshHeader), 1) + part(sizeof(float) * 3, h.vertCount) + part(sizeof(dtPoly), h.polyCount) +
+         part(sizeof(dtLink), h.maxLinkCount) + part(sizeof(dtPolyDetail), h.detailMeshCount) +
+         part(sizeof(float) * 3, h.detailVertCount) + part(4, h.detailTriCount) + part(sizeof(dtBVNode), h.bvNodeCount) +
+         part(sizeof(dtOffMeshConnection), h.offMeshConCount);
+}
 
 }  // namespace
 
@@ -118,6 +153,78 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
     impl->query.reset();
     impl->error = e.what();
   }
+  return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+std::string NavMesh::Save() const {
+  const Impl& m = *impl_;
+  if (!m.query) return {};
+  const dtNavMesh& mesh = *m.mesh;
+  SavedMesh head{*mesh.getParams(), m.tiles, m.polygons, m.boundsMin, m.boundsMax};
+  std::string out;
+  Put(out, head);
+  // In slot order, which is the order the build added them: loaded, every polygon keeps its id.
+  for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+    const dtMeshTile* tile = mesh.getTile(i);
+    if (!tile || !tile->header || tile->dataSize <= 0) continue;
+    Put(out, static_cast<int32_t>(tile->dataSize));
+    out.append(reinterpret_cast<const char*>(tile->data), static_cast<size_t>(tile->dataSize));
+  }
+  return out;
+}
+
+std::unique_ptr<NavMesh> NavMesh::Load(std::string_view bytes, const NavMeshSettings& settings, std::string& error) {
+  SavedMesh head{};
+  if (!Take(bytes, head) || head.tiles <= 0 || head.tiles > head.params.maxTiles || head.params.maxPolys <= 0) {
+    error = "not a saved navigation mesh";
+    return nullptr;
+  }
+  DetourMeshPtr mesh(dtAllocNavMesh());
+  if (!mesh || dtStatusFailed(mesh->init(&head.params))) {
+    error = "detour: mesh could not be made";
+    return nullptr;
+  }
+  int polygons = 0;
+  for (int i = 0; i < head.tiles; ++i) {
+    int32_t size = 0;
+    if (!Take(bytes, size) || size < static_cast<int32_t>(sizeof(dtMeshHeader)) || bytes.size() < static_cast<size_t>(size)) {
+      error = "tile " + std::to_string(i) + " cut short";
+      return nullptr;
+    }
+    dtMeshHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (TileBytesNeeded(header) > size || header.polyCount > head.params.maxPolys) {
+      error = "tile " + std::to_string(i) + " claims more than it holds";
+      return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
+    if (!data) {
+      error = "out of memory";
+      return nullptr;
+    }
+    std::memcpy(data, bytes.data(), static_cast<size_t>(size));
+    bytes.remove_prefix(static_cast<size_t>(size));
+    // Detour checks the tile's magic, its version and its place.
+    if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      error = "detour refused tile " + std::to_string(i);
+      return nullptr;
+    }
+    polygons += header.polyCount;
+  }
+  DetourQueryPtr query(dtAllocNavMeshQuery());
+  if (!bytes.empty() || polygons != head.polygons || !query || dtStatusFailed(query->init(mesh.get(), kMaxSearchNodes))) {
+    error = "the saved mesh does not add up";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->settings = settings;
+  impl->mesh = std::move(mesh);
+  impl->query = std::move(query);
+  impl->tiles = head.tiles;
+  impl->polygons = polygons;
+  impl->boundsMin = head.boundsMin;
+  impl->boundsMax = head.boundsMax;
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 

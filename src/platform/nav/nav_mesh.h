@@ -3,6 +3,7 @@
 // Queries are for one thread at a time (the main thread): they share one search state.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -22,6 +23,13 @@ class NavMesh {
   // Never null. A build that fails (empty or degenerate geometry, bad settings, no walkable
   // ground, out of memory) gives an empty mesh that answers every query with false and says why.
   static std::unique_ptr<NavMesh> Build(const NavGeometry& geometry, const NavMeshSettings& settings);
+
+  // The built mesh as bytes that Load turns back into the same mesh, for this machine and this
+  // Detour build only. Empty for an empty mesh, and on a backend that cannot (the browser's).
+  std::string Save() const;
+  // The mesh Save gave, with the settings it was built with. Null when the bytes are not such a
+  // mesh (cut short, sizes that do not add up, Detour refusing a tile); error then says why.
+  static std::unique_ptr<NavMesh> Load(std::string_view bytes, const NavMeshSettings& settings, std::string& error);
 
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;

@@ -105,6 +105,14 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
   return done();
 }
 
+// The module keeps its meshes to itself: the browser builds the city's at every start.
+std::string NavMesh::Save() const { return {}; }
+
+std::unique_ptr<NavMesh> NavMesh::Load(std::string_view, const NavMeshSettings&, std::string& error) {
+  error = "this backend cannot load a saved mesh";
+  return nullptr;
+}
+
 bool NavMesh::empty() const { return impl_->id == 0; }
 const std::string& NavMesh::buildError() const { return impl_->error; }
 const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
