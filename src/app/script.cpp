@@ -7,6 +7,7 @@
 
 #include "app/input_file.h"
 #include "app/startup_run.h"
+#include "app/view_coverage.h"
 #include "menu/buttons_scripts.h"
 #include "persistence/safe_prefs.h"
 #include "platform/anim/clip_player.h"
@@ -127,6 +128,9 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (verb == "screen") {
       args(0, 0);
       c.kind = K::Screen;
+    } else if (verb == "coverage") {
+      args(0, 0);
+      c.kind = K::Coverage;
     } else if (verb == "ad") {
       args(1, 2);
       if (w[1] == "watch") {
@@ -309,6 +313,13 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       out << "screenshot " << tg::Escaped(c.target) << "\n";
       return true;
     }
+    case K::Coverage:
+      if (!host_.paint) {
+        out << "coverage skipped (no window)\n";
+        return true;
+      }
+      out << "coverage " << MeasureViewCoverage(*engine.scene(), host_.paint).Describe() << "\n";
+      return true;
     case K::AdClose: {
       tg::AdsClient* ads = AdsOf(engine);
       tg::AdOnScreen ad;

@@ -19,6 +19,8 @@
 //   clip NAME              play one of the controller's named clips
 //   screen                 print every shown UI element
 //   screenshot FILE        save a PNG of the window (skipped without a window)
+//   coverage               print what the window shows of the game (see ViewCoverage; skipped
+//                          without a window)
 //   ad watch [S]           run until an ad is on screen and its countdown is over, at most S seconds
 //   ad close               close the ad on screen, as its close control does
 //   quit                   end the run here
@@ -35,6 +37,7 @@
 #include "app/autopilot.h"
 #include "app/player_bot.h"
 #include "platform/core/engine.h"
+#include "platform/render/render.h"
 
 namespace tagalong {
 
@@ -44,7 +47,7 @@ struct ScriptError : std::runtime_error {
 
 struct ScriptCommand {
   enum class Kind { Press, Stick, Autopilot, Wait, Frames, Until, Settle, Text, Shown, Pref, SetPref, Clip, Screen,
-                    Screenshot, Quit, AdWatch, AdClose };
+                    Screenshot, Coverage, Quit, AdWatch, AdClose };
   Kind kind;
   int line = 0;
   std::string target;  // name, path, key or file
@@ -71,6 +74,8 @@ class ScriptRunner {
     std::ostream* err = nullptr;  // why a command failed
     // Saves a screenshot of the last frame drawn; null without a window.
     std::function<bool(const std::string& file, std::string* error)> screenshot;
+    // Draws the window's view in flat ids, for `coverage`; null without a window.
+    std::function<tg::IdPicture(const tg::IdOf& idOf)> paint = nullptr;
     float aspect = 540.0f / 960.0f;  // of the screen the player bot looks at
     uint32_t seed = 1;               // of the player bot's hand
   };

@@ -11,6 +11,7 @@
 
 #include "desktop/font_atlas.h"
 #include "desktop/gl_render_target.h"
+#include "desktop/gl_id_pass.h"
 #include "desktop/gl_scene_renderer.h"
 #include "desktop/picture_atlas.h"
 #include "desktop/ui_input.h"
@@ -46,6 +47,7 @@ struct DesktopWindow::Impl {
   bool rendered = false;
   std::unique_ptr<FontAtlas> font;
   std::unique_ptr<GlSceneRenderer> scene;
+  std::unique_ptr<GlIdPass> ids;  // made on the first measure of the view
   std::unique_ptr<UiRenderer> ui;
   std::unique_ptr<PictureAtlas> pictures;
   UiInput input;
@@ -64,6 +66,7 @@ DesktopWindow::Impl::~Impl() {
     SDL_GL_MakeCurrent(window, context);
     ui.reset();
     pictures.reset();
+    ids.reset();
     scene.reset();
     frame.Release();
     SDL_GL_DeleteContext(context);
@@ -218,6 +221,16 @@ void DesktopWindow::Render(Engine& engine) {
   d.rendered = true;
   stats.frameMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   d.stats = stats;
+}
+
+IdPicture DesktopWindow::DrawIds(Engine& engine, const IdOf& idOf) {
+  Impl& d = *impl_;
+  if (!engine.scene()) return {};
+  SDL_GL_MakeCurrent(d.window, d.context);
+  if (!d.ids) d.ids = std::make_unique<GlIdPass>();
+  int w = 0, h = 0;
+  d.DrawableSize(w, h);
+  return d.ids->Draw(*engine.scene(), w, h, idOf);
 }
 
 bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) {

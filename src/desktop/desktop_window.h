@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/render/render.h"
+
 namespace tg {
 
 class Engine;
@@ -41,6 +43,8 @@ class DesktopWindow {
   bool PollEvents(Engine& engine);
   // Draws the scene, then its canvases, and shows the frame; fills lastFrame().
   void Render(Engine& engine);
+  // The scene as the window's camera sees it, drawn in flat ids (see GlIdPass), at the window's size.
+  IdPicture DrawIds(Engine& engine, const IdOf& idOf);
   // The last rendered frame as a PNG, top row first.
   bool SaveScreenshot(const std::string& path, std::string* error);
   const FrameStats& lastFrame() const;

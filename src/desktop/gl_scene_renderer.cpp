@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "desktop/gl_camera.h"
 #include "desktop/gl_mesh_cache.h"
 #include "desktop/gl_shader.h"
 #include "platform/core/scene.h"
@@ -109,15 +110,6 @@ glm::mat3 NormalMatrix(const glm::mat4& model, bool mirrored) {
   return mirrored ? -c : c;
 }
 
-// The camera's local axes map straight onto the screen: +x right, +y up, +z into the screen. In this
-// right-handed world that is a mirror image of what an eye at the camera would see (its +x is on the
-// eye's left), chosen so that an object's right, as LookRotation builds it, is the screen's right.
-glm::mat4 ViewMatrix(const Transform& camera) {
-  const glm::mat4 worldToCamera =
-      glm::mat4_cast(glm::conjugate(camera.rotation())) * glm::translate(glm::mat4(1.0f), -camera.position());
-  return glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * worldToCamera;  // GL looks down -z
-}
-
 // The six planes of the view volume, each facing inward with a unit normal, from the combined
 // view-projection matrix (a point p is inside a plane when dot(plane.xyz, p) + plane.w >= 0).
 struct ViewVolume {
@@ -140,14 +132,6 @@ struct ViewVolume {
     return true;
   }
 };
-
-glm::mat4 ProjectionMatrix(const Camera& camera, int width, int height) {
-  const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
-  const float nearClip = std::max(camera.nearClip, 1e-4f);
-  const float farClip = std::max(camera.farClip, nearClip * 1.001f);
-  return glm::perspective(glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip,
-                          farClip);
-}
 
 }  // namespace
 
@@ -295,10 +279,7 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   ++s.frame;
   if (s.frame % 60 == 0) s.meshes.Collect(s.frame);
 
-  Camera* camera = nullptr;
-  scene.ForEach<Camera>([&](Camera& c) {
-    if (!camera && c.isActiveAndEnabled()) camera = &c;
-  });
+  Camera* camera = ActiveCamera(scene);
   const Lighting* lighting = nullptr;
   scene.ForEach<Lighting>([&](Lighting& l) {
     if (!lighting && l.isActiveAndEnabled()) lighting = &l;

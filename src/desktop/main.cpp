@@ -116,6 +116,7 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
   if (script) {
     tagalong::ScriptRunner::Host host = ScriptHost(cl);
     host.screenshot = [&window](const std::string& file, std::string* error) { return window.SaveScreenshot(file, error); };
+    host.paint = [&window, &engine](const tg::IdOf& idOf) { return window.DrawIds(engine, idOf); };
     runner = std::make_unique<tagalong::ScriptRunner>(std::move(*script), host);
   }
   const auto frameBudget = std::chrono::duration<double>(kFrameTime);

@@ -1,6 +1,7 @@
 #pragma once
 // What the renderer draws, as plain data: meshes, materials, renderers, the camera and the light.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,16 @@ class Lighting : public Component {
   void OnAdded() override;
   void OnRemoved() override;
 };
+
+// A picture of what each pixel shows, for measuring a view rather than looking at it: the renderer
+// draws each mesh renderer in the flat colour of its id (IdOf gives it: kNotDrawn leaves it out, 0
+// is the background). One id a pixel, the top row first.
+struct IdPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> ids;
+};
+using IdOf = std::function<int64_t(const MeshRenderer&)>;
+inline constexpr int64_t kNotDrawn = -1;
 
 // A picture for the UI, taken once by the renderer and kept under `name` for as long as the program
 // runs: what a Camera on the same object sees, over that camera's clear colour (its alpha included).

@@ -1,0 +1,163 @@
+// The flat-id picture: each pixel names what a player sees there, and the view coverage measured on
+// it in the real city, where a faded building covers the screen but hides nothing.
+#include "desktop/gl_id_pass.h"
+
+#include <algorithm>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "app/pilot_fixture.h"
+#include "app/view_coverage.h"
+#include "render/render_fixture.h"
+
+namespace tg::test {
+namespace {
+
+class GlIdPassTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    pass = std::make_unique<GlIdPass>();
+  }
+  void TearDown() override {
+    pass.reset();
+    RenderFixture::TearDown();
+  }
+  // Pixels of each id.
+  std::map<uint32_t, int> Counts(const IdPicture& p) {
+    std::map<uint32_t, int> n;
+    for (uint32_t id : p.ids) ++n[id];
+    return n;
+  }
+  uint32_t At(const IdPicture& p, int x, int yFromTop) { return p.ids[static_cast<size_t>(yFromTop * p.width + x)]; }
+
+  std::unique_ptr<GlIdPass> pass;
+};
+
+TEST_F(GlIdPassTest, EachPixelShowsTheNearestDrawnRenderer) {
+  AddCamera();
+  MeshRenderer& front = AddCube({0, 0, 0}, MakeMaterial(Vec4(1.0f)));
+  MeshRenderer& back = AddCube({0.6f, 0, 3}, MakeMaterial(Vec4(1.0f), /*transparent=*/true), Vec4(1.0f), 2.0f);
+  // Ids wider than a byte, so that every channel is read back.
+  const auto ids = [&](const MeshRenderer& r) -> int64_t { return &r == &front ? 0x0201 : 0x030000; };
+  const IdPicture p = pass->Draw(scene(), kSize, kSize, ids);
+  ASSERT_EQ(p.ids.size(), static_cast<size_t>(kSize * kSize));
+  EXPECT_EQ(At(p, kSize / 2, kSize / 2), 0x0201u) << "in front, transparent or not behind";
+  EXPECT_EQ(At(p, kSize / 2 + 8, kSize / 2), 0x030000u) << "the bigger one beside it";
+  EXPECT_EQ(At(p, 0, 0), 0u) << "nothing";
+  // Left out, the one in front shows what is behind it.
+  const IdPicture without = pass->Draw(scene(), kSize, kSize, [&](const MeshRenderer& r) -> int64_t {
+    return &r == &front ? kNotDrawn : ids(r);
+  });
+  EXPECT_EQ(At(without, kSize / 2, kSize / 2), 0x030000u);
+  EXPECT_GT(Counts(without)[0x030000u], Counts(p)[0x030000u]);
+  // The top row comes first: a cube above the middle shows in the upper half.
+  back.gameObject().SetActive(false);
+  front.transform().localPosition = {0, 1.2f, 0};
+  const IdPicture up = pass->Draw(scene(), kSize, kSize, ids);
+  EXPECT_EQ(At(up, kSize / 2, kSize / 4), 0x0201u);
+  EXPECT_EQ(At(up, kSize / 2, 3 * kSize / 4), 0u);
+}
+
+TEST_F(GlIdPassTest, FacesCullAsTheSceneRendererCullsThem) {
+  AddCamera();
+  MeshRenderer& around = AddCube({0, 0, -5}, MakeMaterial(Vec4(1.0f)), Vec4(1.0f), 4.0f);  // the lens inside it
+  MeshRenderer& mirrored = AddCube({0, 0, 0}, MakeMaterial(Vec4(1.0f)));
+  mirrored.transform().localScale = {-1.0f, 1.0f, 1.0f};
+  const IdPicture p = pass->Draw(scene(), kSize, kSize, [&](const MeshRenderer& r) -> int64_t { return &r == &around ? 7 : 9; });
+  EXPECT_EQ(At(p, kSize / 2, kSize / 2), 9u) << "a mirrored cube keeps its outside faces";
+  EXPECT_EQ(At(p, 0, 0), 0u) << "no inside faces round the lens";
+}
+
+}  // namespace
+}  // namespace tg::test
+
+namespace tagalong {
+namespace {
+
+// The real city in a game, with the follow camera settled behind the avatar, drawn offscreen.
+class ViewCoverageTest : public testing::PilotFixture {
+ protected:
+  static constexpr int kWidth = 135, kHeight = 240;
+
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    context_ = tg::GlOffscreenContext::Create(kWidth, kHeight, &unavailable_);
+  }
+  static void TearDownTestSuite() { context_.reset(); }
+  void SetUp() override {
+    if (!context_) GTEST_SKIP() << "no GL context: " << unavailable_;
+    PilotFixture::SetUp();
+    context_->Bind();
+    pass = std::make_unique<tg::GlIdPass>();
+    StartGame(1);
+    engine->RunFrames(120, testing::kDt);
+  }
+  void TearDown() override {
+    pass.reset();
+    if (context_) PilotFixture::TearDown();
+  }
+  ViewCoverage Measure() {
+    return MeasureViewCoverage(*engine->scene(), [&](const tg::IdOf& idOf) {
+      return pass->Draw(*engine->scene(), kWidth, kHeight, idOf);
+    });
+  }
+  // The building nearest the avatar, moved to stand between the camera and it.
+  tg::GameObject& BuildingInTheWay() {
+    tg::GameObject* nearest = nullptr;
+    for (const auto& o : engine->scene()->objects())
+      if (o->CompareTag("Building") && o->GetComponent<tg::MeshRenderer>() &&
+          (!nearest || glm::distance(o->transform().position(), AvatarAt()) < glm::distance(nearest->transform().position(), AvatarAt())))
+        nearest = o.get();
+    EXPECT_NE(nearest, nullptr);
+    nearest->transform().SetPosition(AvatarAt() + tg::Vec3(0.0f, 0.0f, -7.0f));
+    return *nearest;
+  }
+
+  std::unique_ptr<tg::GlIdPass> pass;
+
+ private:
+  static inline std::unique_ptr<tg::GlOffscreenContext> context_;
+  static inline std::string unavailable_;
+};
+
+TEST_F(ViewCoverageTest, AFadedBuildingCoversTheScreenButHidesNothing) {
+  KeepOnly({});
+  const ViewCoverage open = Measure();
+  ASSERT_TRUE(open.inGame);
+  EXPECT_TRUE(open.avatarFullyVisible()) << open.Describe();
+
+  tg::GameObject& building = BuildingInTheWay();
+  const ViewCoverage hidden = Measure();
+  EXPECT_LT(hidden.avatarShown, 0.05f) << hidden.Describe();
+  EXPECT_GT(hidden.opaqueBuildingsLowerHalf, 0.1f) << hidden.Describe();
+  EXPECT_EQ(hidden.fadedBuilding, 0.0f);
+
+  auto faded = std::make_shared<tg::Material>(*building.GetComponent<tg::MeshRenderer>()->material);
+  faded->transparent = true;
+  building.GetComponent<tg::MeshRenderer>()->material = faded;
+  const ViewCoverage seenThrough = Measure();
+  EXPECT_TRUE(seenThrough.avatarFullyVisible()) << seenThrough.Describe();
+  EXPECT_GT(seenThrough.fadedBuilding, 0.05f) << seenThrough.Describe();
+  EXPECT_LT(seenThrough.opaqueBuildingsLowerHalf, hidden.opaqueBuildingsLowerHalf);
+}
+
+TEST_F(ViewCoverageTest, CountsTheJoinedFollowersNearTheAvatarThatShow) {
+  // Two met followers beside the avatar, one met far off, one not met beside it.
+  KeepOnly({{0, AvatarAt() + tg::Vec3(1.5f, 0.0f, 0.0f)}, {1, AvatarAt() + tg::Vec3(-1.5f, 0.0f, 0.0f)},
+            {2, AvatarAt() + tg::Vec3(0.0f, 0.0f, 20.0f)}, {3, AvatarAt() + tg::Vec3(0.0f, 0.0f, 2.0f)}});
+  for (const char* met : {"Follower_0", "Follower_1", "Follower_2"})
+    Obj(met).GetComponent<tg::BoxCollider>()->enabled = false;
+  const ViewCoverage v = Measure();
+  EXPECT_EQ(v.followersNear, 2) << v.Describe();
+  EXPECT_EQ(v.followersNearShown, 2) << v.Describe();
+  // One of them behind a building the camera looks through onto the avatar: no longer shown.
+  BuildingInTheWay().transform().SetPosition(Obj("Follower_0").transform().position() + tg::Vec3(0.0f, 0.0f, -4.0f));
+  const ViewCoverage behind = Measure();
+  EXPECT_EQ(behind.followersNear, 2) << behind.Describe();
+  EXPECT_EQ(behind.followersNearShown, 1) << behind.Describe();
+}
+
+}  // namespace
+}  // namespace tagalong
