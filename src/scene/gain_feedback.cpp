@@ -29,12 +29,17 @@ void GainFeedback::Update() {
   if (!known_) {
     known_ = true;
     target_ = shown_ = *value;
-    // A reload right after this counter last showed a smaller value: count up from it.
-    if (CarriedOverReloads && carried_ && carried_->scenes == &scenes && carried_->loads + 1 == scenes.loadsDone() &&
-        carried_->value < *value)
-      Begin(carried_->value, *value);
+    // A reload right after this counter last showed a value: count up from it to the first larger
+    // value shown (the menu shows its placeholder until start-up fills the wallet).
+    if (CarriedOverReloads && carried_ && carried_->scenes == &scenes && carried_->loads + 1 == scenes.loadsDone())
+      pending_ = carried_->value;
   } else if (*value != target_) {
-    Begin(shown_, *value);
+    Begin(pending_ && *pending_ < *value ? *pending_ : shown_, *value);
+    pending_.reset();
+  }
+  if (pending_ && *pending_ < target_) {
+    Begin(*pending_, target_);
+    pending_.reset();
   }
   if (CarriedOverReloads) carried_ = Carried{&scenes, scenes.loadsDone(), *value};
 

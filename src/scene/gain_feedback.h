@@ -48,6 +48,7 @@ class GainFeedback : public tg::Behaviour {
   int64_t from_ = 0, target_ = 0, shown_ = 0;
   float countTime_ = 0.0f, flyTime_ = kFlySeconds;
   int gains_ = 0;
+  std::optional<int64_t> pending_;  // carried over a reload, not counted from yet
   tg::Vec2 flyerHome_{0.0f};
   // The wallet as last shown, kept over reloads of the same scene manager.
   static inline std::optional<Carried> carried_;
