@@ -193,9 +193,13 @@ void UiInput::PointerUp(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSiz
   }
   const std::vector<CanvasLayout> layouts = LayoutCanvases(*scene_, drawableSize);
   const UiHit hit = HitTestWindow(layouts, pixel);
-  if (!hit.button || !hit.button->interactable || &hit.button->gameObject() != p.object) return;
+  // A finger that never left the button presses it even when the button moved from under it: a
+  // panel popping in grows under a still finger, and on a slow phone one frame covers the whole tap.
+  const bool sameButton = hit.button && &hit.button->gameObject() == p.object;
+  const bool movedAway = !hit.button && p.over && Alive(*scene_, p.object);
+  Button* button = sameButton ? hit.button : movedAway ? p.object->GetComponent<Button>() : nullptr;
+  if (!button || !button->interactable) return;
   // The operation runs in the next frame's input step, like every other outside event.
-  Button* button = hit.button;
   Scene* scene = scene_;
   const int loads = sceneLoads_;
   GameObject* object = p.object;

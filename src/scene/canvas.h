@@ -23,6 +23,9 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
 void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c);
 // The strip that says progress is not being saved; built last, over everything.
 void BuildSaveNotice(UiBuilder& ui, tg::GameObject* canvas);
+// Numbers kept on one line, the menu wallet's room, and the feedback on gains of money; after the
+// parts above.
+void BuildGainFeedback(UiBuilder& ui, ButtonsScripts& c);
 // The hidden shots the renderer takes the shop's pictures from ("picture:look<i>",
 // "picture:bonus_<name>").
 void BuildPictureStudio(tg::Scene& scene);

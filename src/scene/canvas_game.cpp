@@ -132,7 +132,7 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
 
   c.Kresh2BonusPanel = &ui.Backdrop("Kresh2BonusPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.Kresh2BonusPanel, Rect::Mid({0, 0}, {900, 800}), kCard);
-  ui.Label("Title", c.Kresh2BonusPanel, Rect::Mid({0, 240}, {860, 120}), "Креш 2 с тобой!", 80.0f, kAccent);
+  ui.Label("Title", c.Kresh2BonusPanel, Rect::Mid({0, 240}, {860, 120}), "Клёпа с тобой!", 80.0f, kAccent);
   ui.Label("Reward", c.Kresh2BonusPanel, Rect::Mid({0, 40}, {860, 160}), "+1000 монет", 110.0f);
   ui.ButtonWithLabel("CloseButton", c.Kresh2BonusPanel, Rect::Mid({0, -250}, {480, 160}), "Отлично", kGreen, true,
                      60.0f);

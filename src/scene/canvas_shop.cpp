@@ -19,9 +19,12 @@ struct BonusCard {
   const char* title;
   const char* effect;
 };
-const BonusCard kBonusCards[kBonusCount] = {{"Ректоры", "×20 за встречу"},     {"Мастера", "ускорение на 10 с"},
-                                            {"Сулька", "+1 каждую секунду"},  {"Земблаксо", "+2 каждую секунду"},
-                                            {"Креш", "+22 с за 17 фанатов"}, {"Креш 2", "+1000 монет"}};
+const BonusCard kBonusCards[kBonusCount] = {{"Ректоры", "×20 монет за встречу"},
+                                            {"Мастера", "ускоряют на 10 с"},
+                                            {"Концерт", "+1 монета в секунду"},
+                                            {"Киоск", "+2 монеты в секунду"},
+                                            {"Креш", "17 фанатов за игру:\n+22 с ко времени"},
+                                            {"Клёпа", "+1000 монет сразу"}};
 
 std::string PriceText(std::string_view key) { return std::to_string(FirstRunInt(key).value_or(0)); }
 
@@ -81,7 +84,8 @@ void BuildBonusesTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
     ui.Label("Title", k, Rect::At(kTop, {0, -48}, {400, 70}), kBonusCards[i].title, 52.0f, kAccent);
     ui.Panel("Picture", k, Rect::At(kCentre, {0, 42}, {130, 130}), kWhite, true,
              ("picture:bonus_" + std::string(entry.name)).c_str());
-    ui.Label("Effect", k, Rect::At(kCentre, {0, -62}, {410, 60}), kBonusCards[i].effect, 38.0f);
+    // Two lines where an effect needs them, clear of the price under it.
+    ui.Label("Effect", k, Rect::At(kCentre, {0, -62}, {410, 84}), kBonusCards[i].effect, 34.0f);
     c.ShopOfBonusesButtons.push_back(k);
   }
 }

@@ -15,17 +15,17 @@ void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c
   c.NoInternetConnectionPanel =
       &ui.Backdrop("NoInternetConnectionPanel", canvas, {0.05f, 0.07f, 0.12f, 1.0f}).gameObject();
   ui.Panel("Card", c.NoInternetConnectionPanel, Rect::Mid({0, 20}, {960, 720}), kCard);
-  ui.Label("Title", c.NoInternetConnectionPanel, Rect::Mid({0, 220}, {880, 180}), "Нет подключения к интернету", 64.0f);
+  ui.Label("Title", c.NoInternetConnectionPanel, Rect::Mid({0, 220}, {880, 180}), "Нет подключения\nк интернету", 64.0f);
   ui.Label("Hint", c.NoInternetConnectionPanel, Rect::Mid({0, 40}, {860, 140}),
-           "Проверьте соединение и попробуйте снова", 44.0f);
+           "Проверь соединение и попробуй снова", 44.0f);
   ui.ButtonWithLabel("RetryButton", c.NoInternetConnectionPanel, Rect::Mid({0, -170}, {560, 170}), "Повторить", kGreen);
 
   c.GDPRPanel = &ui.Backdrop("GDPRPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.GDPRPanel, Rect::Mid({0, 10}, {960, 1010}), kCard);
-  ui.Label("Title", c.GDPRPanel, Rect::Mid({0, 400}, {900, 120}), "Ваши данные", 72.0f);
+  ui.Label("Title", c.GDPRPanel, Rect::Mid({0, 400}, {900, 120}), "Твои данные", 72.0f);
   ui.Label("Body", c.GDPRPanel, Rect::Mid({0, 120}, {860, 420}),
            "Мы используем данные об устройстве и игре, чтобы показывать рекламу и делать игру лучше. "
-           "Нажимая «Принять», вы соглашаетесь с политикой конфиденциальности.",
+           "Нажимая «Принять», ты соглашаешься с политикой конфиденциальности.",
            44.0f);
   ui.ButtonWithLabel("AcceptButton", c.GDPRPanel, Rect::Mid({0, -220}, {600, 170}), "Принять", kGreen);
   ui.ButtonWithLabel("PrivacyPolicyButton", c.GDPRPanel, Rect::Mid({0, -400}, {860, 130}),

@@ -54,7 +54,7 @@ void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& 
   c.UniversalMenuPanel = &ui.Backdrop("UniversalMenuPanel", canvas, kDim).gameObject();
   tg::GameObject* card = &ui.Panel("Card", c.UniversalMenuPanel, Rect::Mid({0, 0}, {940, 1100}), kCard).gameObject();
 
-  tg::GameObject* settings = Page(ui, card, "SettingsPage", "Настройки");
+  tg::GameObject* settings = Page(ui, card, "SettingsPage", "Опции");
   c.MusicSettings = BuildSwitch(ui, settings, "Music", "Музыка", 160);
   c.VibrationSetting = BuildSwitch(ui, settings, "Vibration", "Вибрация", -120);
 

@@ -162,6 +162,7 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   BuildUniversalPanel(ui, &canvas, controller);
   BuildResultCanvas(ui, &canvas, controller);
   BuildStartupCanvas(ui, &canvas, controller);
+  BuildGainFeedback(ui, controller);
   BuildSaveNotice(ui, &canvas);
   BuildControllerClips(scene, controller, clips);
   AttachBehaviours(cam, controller, city);

@@ -676,6 +676,16 @@ std::vector<float> Blip() {
   return Finish(std::move(v), 0.03, 0.8f);
 }
 
+std::vector<float> Chime() {
+  // A coin landing in the wallet: three bright bell pings rising, softer than the meeting blip.
+  Loop l(0.6);
+  Instrument bell = With(Make(Wave::Fm, 0.001f, 0.12f, 0.0f, 0.12f, 8000.0f), 0.0f, 0.0f, 0.6f, 3.0f);
+  const std::array<float, 3> notes{88, 92, 95};
+  for (size_t i = 0; i < notes.size(); ++i) l.Note(bell, 0.06 * static_cast<double>(i), 0.1, notes[i], 0.7f);
+  std::vector<float> v(l.samples().begin(), l.samples().begin() + static_cast<long>(0.45 * kRate));
+  return Finish(std::move(v), 0.1, 0.6f);
+}
+
 std::vector<float> Fanfare() {
   Loop l(3.0);
   Instrument brass = With(Make(Wave::Pulse, 0.004f, 0.3f, 0.6f, 0.25f, 4500.0f), 15.0f, 10.0f);
@@ -713,7 +723,7 @@ tg::AudioClipRef MakeMusic(const Song& song) {
 
 struct SoundSet {
   std::vector<tg::AudioClipRef> covers;
-  tg::AudioClipRef menu, encounter, platinumCd;
+  tg::AudioClipRef menu, encounter, platinumCd, coins;
 };
 
 SoundSet MakeSounds() {
@@ -723,6 +733,7 @@ SoundSet MakeSounds() {
   set.menu = MakeMusic(MenuSong());
   set.encounter = MakeClip("EncounterSound", Blip());
   set.platinumCd = MakeClip("PlatinumCdSound", Fanfare());
+  set.coins = MakeClip("CoinsSound", Chime());
   return set;
 }
 
@@ -767,6 +778,7 @@ std::vector<tg::AudioClipRef> CoverTracks() { return Sounds().covers; }
 tg::AudioClipRef MenuMusic() { return Sounds().menu; }
 tg::AudioClipRef EncounterSound() { return Sounds().encounter; }
 tg::AudioClipRef PlatinumCdSound() { return Sounds().platinumCd; }
+tg::AudioClipRef CoinsSound() { return Sounds().coins; }
 
 void PrepareSounds(bool withMusic) {
   const SoundSet& sounds = Sounds();
@@ -778,7 +790,7 @@ void PrepareSounds(bool withMusic) {
 std::vector<tg::AudioClipRef> MakeAllSounds() {
   const SoundSet set = MakeSounds();
   std::vector<tg::AudioClipRef> all = set.covers;
-  all.insert(all.end(), {set.menu, set.encounter, set.platinumCd});
+  all.insert(all.end(), {set.menu, set.encounter, set.platinumCd, set.coins});
   for (const tg::AudioClipRef& c : all) {
     if (c->onDemand) c->onDemand->samples();
   }

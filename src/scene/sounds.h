@@ -16,6 +16,8 @@ tg::AudioClipRef MenuMusic();
 tg::AudioClipRef EncounterSound();
 // The shimmering fanfare of the platinum CD.
 tg::AudioClipRef PlatinumCdSound();
+// Three rising bell pings: coins reaching the wallet.
+tg::AudioClipRef CoinsSound();
 
 // Makes the clips above. With `withMusic` (for a backend that will play them) it also makes the
 // menu music's samples before it returns, and starts making the covers' on a thread of their own,

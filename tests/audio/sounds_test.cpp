@@ -190,7 +190,7 @@ TEST(Sounds, TheSceneHasItsMusicAndItsNavigationMeshBeforeItsFirstFrame) {
 // However often they are made, and on whichever thread, the sounds are the same to the sample.
 TEST(Sounds, FreshSoundsAreTheSameAsTheSharedOnes) {
   std::vector<tg::AudioClipRef> shared = CoverTracks();
-  shared.insert(shared.end(), {MenuMusic(), EncounterSound(), PlatinumCdSound()});
+  shared.insert(shared.end(), {MenuMusic(), EncounterSound(), PlatinumCdSound(), CoinsSound()});
   const std::vector<tg::AudioClipRef> fresh = MakeAllSounds();
   ASSERT_EQ(fresh.size(), shared.size());
   for (size_t i = 0; i < fresh.size(); ++i) {

@@ -88,9 +88,10 @@ TEST(GameScreenshots, ConsentMenuAndGameAreDrawn) {
   testing::KeepForInspection((dir / "menu.png").string(), "game_menu.png");
   ASSERT_EQ(menu.w, 540);
   ASSERT_EQ(menu.h, 960);
-  // The wallet at the top middle: a dark panel with the balance "60" in white.
-  const RegionCount wallet = Count(menu, 190, 35, 350, 105);
-  EXPECT_GT(wallet.white, 150) << "no balance drawn";
+  // The wallet at the top left: a dark panel with the balance "60" in white (the upper half of its
+  // digits, above where the game's timer comes).
+  const RegionCount wallet = Count(menu, 90, 40, 260, 72);
+  EXPECT_GT(wallet.white, 80) << "no balance drawn";
   // The city around the avatar, between the menu's rows of buttons: drawn, not a cleared frame.
   const RegionCount plaza = Count(menu, 0, 250, 540, 540);
   EXPECT_GT(plaza.colours, 8u) << "no city drawn";
@@ -101,7 +102,7 @@ TEST(GameScreenshots, ConsentMenuAndGameAreDrawn) {
   testing::KeepForInspection((dir / "game.png").string(), "game_running.png");
   // The timer at the top left shows white digits; the menu's wallet is gone.
   EXPECT_GT(Count(game, 60, 70, 230, 160).white, 150) << "no timer drawn";
-  EXPECT_LT(Count(game, 190, 35, 350, 105).white, wallet.white / 2) << "the menu is still shown";
+  EXPECT_LT(Count(game, 90, 40, 260, 72).white, wallet.white / 2) << "the menu is still shown";
   const RegionCount street = Count(game, 0, 300, 540, 700);
   EXPECT_GT(street.colours, 8u) << "no city drawn";
   EXPECT_LT(street.sky, 540 * 400 / 10) << "no city drawn";

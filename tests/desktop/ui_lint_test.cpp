@@ -1,5 +1,6 @@
-// The real canvas, screen by screen, at a tall, a small and a wide window: no text out of its panel
-// or the window, no text over text, no text half under another element, no button off its panel.
+// The real canvas, screen by screen, at a tall, a small and a wide window and at a phone's two
+// aspects: no text out of its panel or the window, no text over text, no text half under another
+// element, no button off its panel; and again with every number at the largest it can show.
 #include "desktop/ui_lint.h"
 
 #include <functional>
@@ -19,7 +20,7 @@ namespace {
 
 using testing::kDt;
 
-const tg::Vec2 kWindows[] = {{540, 960}, {360, 640}, {960, 540}};
+const tg::Vec2 kWindows[] = {{540, 960}, {360, 640}, {960, 540}, {412, 915}, {915, 412}};
 
 // Small canvases, one clash each, at the reference size (one canvas unit a pixel).
 class UiLintRules : public ::testing::Test {
@@ -266,6 +267,52 @@ TEST_F(UiLint, ResultPanelWithTheWheelOffer) {
   c().WheelBlockPanel->SetFillAmount(0.5f);
   c().WheelPercentage->text = "50%";
   Check("result, wheel half open", 0.0);
+}
+
+// The largest each number can show: a stored integer at 2147483647 (the wallet, both upgrade costs,
+// the base game length), the multiplier at the longest text its float makes, the game's earnings at
+// 2147483647 (they are a float, rounded to an integer for the texts).
+class UiLintLargest : public UiLint {
+ protected:
+  static constexpr int32_t kLargest = 2147483647;
+  void ToMenu() {
+    WriteFirstRunDefaults();
+    for (std::string_view key : {keys::Balance, keys::CostOfTime, keys::CostOfMultiply, keys::Time})
+      SafePrefs::SetInt(key, kLargest);
+    SafePrefs::SetFloat(keys::Multiplier, 3.4028235e38f);
+    MenuLoad();
+  }
+};
+
+TEST_F(UiLintLargest, MenuAndShop) {
+  ToMenu();
+  Check("menu");
+  c().ShowMoneyBonusButton(1);
+  c().AmountOfMoneyBonusInfoText->text = std::to_string(kLargest);
+  Check("menu, money bonus ready", 0.1);
+  c().OpenMoneyBonusInfoPanel();
+  c().MoneyBonusInfoText->text = "2";  // games to play: at most two
+  Check("money bonus information page");
+  c().CloseUniversalMenuPanel();
+  c().OpenShop();
+  Check("shop, looks");
+  c().OpenBonuses();
+  Check("shop, bonuses");
+  c().Kresh2();
+  Check("Kresh2 panel");
+}
+
+TEST_F(UiLintLargest, GameAndResult) {
+  ToMenu();
+  ButtonsScripts::AdditionalTime = 0;
+  c().FirstMode();
+  Check("game, longest timer", 4.0);
+  SafePrefs::SetFloat(keys::EarningsPerGame, static_cast<float>(kLargest));
+  c().UpdateCounter();
+  Check("game, largest earnings");  // once its gain has been shown
+  c().TimeForGame = 1.0f;
+  ASSERT_GT(engine->RunUntil([&] { return Shown(c().LosePanel); }, kDt, 600), 0);
+  Check("result, largest earnings");
 }
 
 }  // namespace

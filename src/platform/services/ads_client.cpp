@@ -386,7 +386,7 @@ void AdsClient::Impl::Present() {
   if (showing->rewarded)
     layer.countdown->text = showing->earned ? "Награда получена" : "Награда через " + std::to_string(left) + " с";
   else
-    layer.countdown->text = closable() ? "" : "Закрыть через " + std::to_string(left);
+    layer.countdown->text = closable() ? "" : "Закрыть через " + std::to_string(left) + " с";
   layer.close->SetActive(closable());
 }
 
