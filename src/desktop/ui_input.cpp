@@ -11,6 +11,9 @@ namespace tg {
 namespace {
 
 constexpr float kStickDeadZone = 0.2f;  // worn sticks rest a little off centre
+// A press this far down the screen or lower, on no button, takes the shown joystick: a thumb lands
+// anywhere near the pad, not on it. The stick then reads the drag from where the press landed.
+constexpr float kStickAreaTop = 0.5f;
 enum Direction { kLeft, kRight, kUp, kDown };
 
 bool Alive(const Scene& scene, const GameObject* object) {
@@ -26,6 +29,13 @@ const UiNode* FindNode(const std::vector<CanvasLayout>& layouts, const GameObjec
       if (owner) *owner = &l;
       return n;
     }
+  return nullptr;
+}
+
+FixedJoystick* ShownJoystick(const std::vector<CanvasLayout>& layouts) {
+  for (const CanvasLayout& layout : layouts)
+    for (const UiNode& n : layout.nodes())
+      if (auto* j = n.object->GetComponent<FixedJoystick>(); j && j->enabled) return j;
   return nullptr;
 }
 
@@ -162,6 +172,11 @@ void UiInput::PointerDown(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableS
   } else if (hit.joystick && !dragging()) {
     pointers_[id] = {Grab::Joystick, &hit.joystick->gameObject(), true};
     Drag(&hit.joystick->gameObject(), pixel, drawableSize);
+  } else if (pixel.y >= drawableSize.y * kStickAreaTop && !hit.button && !dragging()) {
+    if (FixedJoystick* j = ShownJoystick(layouts)) {
+      pointers_[id] = {Grab::Joystick, &j->gameObject(), true, pixel};
+      Drag(&j->gameObject(), pixel, drawableSize, pixel);
+    }
   }
 }
 
@@ -172,7 +187,7 @@ void UiInput::PointerMove(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableS
   auto it = pointers_.find(id);
   if (it == pointers_.end()) return;
   if (it->second.grab == Grab::Joystick) {
-    Drag(it->second.object, pixel, drawableSize);
+    Drag(it->second.object, pixel, drawableSize, it->second.origin);
     return;
   }
   const std::vector<CanvasLayout> layouts = LayoutCanvases(*scene_, drawableSize);
@@ -209,16 +224,17 @@ void UiInput::PointerUp(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSiz
   });
 }
 
-void UiInput::Drag(GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize) {
+void UiInput::Drag(GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize, std::optional<Vec2> origin) {
   const std::vector<CanvasLayout> layouts = LayoutCanvases(*scene_, drawableSize);
   const CanvasLayout* layout = nullptr;
   const UiNode* node = FindNode(layouts, joystickObject, &layout);
   if (!node) return;  // hidden while held: the release will still let go
   auto* joystick = joystickObject->GetComponent<FixedJoystick>();
-  Vec2 local;
+  Vec2 local, centre = node->rect.center();
   if (!joystick || !layout->ToLocal(*node, layout->scaling().ToCanvas(pixel), local)) return;
+  if (origin && !layout->ToLocal(*node, layout->scaling().ToCanvas(*origin), centre)) return;
   const float radius = node->rect.size().x * 0.5f;
-  joystick->SetInput(radius > 0.0f ? (local - node->rect.center()) / radius : Vec2(0.0f));
+  joystick->SetInput(radius > 0.0f ? (local - centre) / radius : Vec2(0.0f));
 }
 
 Vec2 UiInput::KeyboardStick() const {

@@ -1,11 +1,13 @@
 #pragma once
 // Turns window input into UI actions: mouse and touch press buttons (a press is a release inside the
-// button it started on) and drag the fixed joystick; the arrow keys, WASD and a gamepad's left stick
+// button it started on) and drag the fixed joystick, on its pad or from anywhere in the lower half of
+// the screen that is no button; the arrow keys, WASD and a gamepad's left stick
 // move the joystick while no finger holds it.
 #include <SDL.h>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -45,6 +47,8 @@ class UiInput {
     Grab grab;
     GameObject* object;  // the button's or the joystick's object
     bool over = true;    // a button's pointer is still inside it
+    // A joystick taken off its pad: where the press landed, the stick's centre for this drag.
+    std::optional<Vec2> origin;
   };
   static constexpr int64_t kMouse = INT64_MIN;
 
@@ -52,7 +56,7 @@ class UiInput {
   void PointerDown(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize);
   void PointerMove(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize);
   void PointerUp(Engine& engine, int64_t id, Vec2 pixel, Vec2 drawableSize);
-  void Drag(GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize);
+  void Drag(GameObject* joystickObject, Vec2 pixel, Vec2 drawableSize, std::optional<Vec2> origin = {});
   bool dragging() const;
   Vec2 KeyboardStick() const;
   Vec2 GamepadStick() const;

@@ -90,7 +90,9 @@ std::vector<tg::Transform*> GoalsFor(size_t pedestrian, const CityObjects& city)
 
 void AttachCrowd(const CityObjects& city) {
   size_t pedestrian = 0;
-  for (tg::GameObject* f : city.followers) {
+  std::vector<tg::GameObject*> everyFollower = city.followers;
+  everyFollower.insert(everyFollower.end(), city.crowd.begin(), city.crowd.end());
+  for (tg::GameObject* f : everyFollower) {
     AddAgent(*f, kFollowerStroll);
     auto& follower = f->AddComponent<Followers>();
     follower.Goals = GoalsFor(pedestrian++, city);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/city/city_layout.h"
+
 #include "menu/startup_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -158,7 +160,7 @@ TEST_F(SceneContract, WorldObjectsCarryWhatTheGameUses) {
       EXPECT_TRUE(o->GetComponent<tg::BoxCollider>() && o->GetComponent<tg::MeshRenderer>()) << o->name();
     }
   }
-  EXPECT_EQ(followers, 103u);
+  EXPECT_EQ(followers, 103u + city::kCrowd);  // the placed ones and the crowd the scene puts itself
   size_t cars = 0;
   for (const auto& o : engine->scene()->objects())
     if (o->GetComponent<Zemblaxo>()) {
@@ -201,7 +203,8 @@ TEST_F(SceneContract, TheCrowdCarriesWhatItsBehavioursUse) {
     EXPECT_NE(ChildOf(o.get(), 0).GetComponent<tg::MeshRenderer>(), nullptr);
     EXPECT_NE(ChildOf(o.get(), 0).GetComponent<tg::MeshRenderer>()->material, f->mat) << "joined colours only once met";
     EXPECT_FALSE(ChildOf(o.get(), 2).activeSelf());
-    followers.push_back(&o->transform());
+    // The placement moves the first 103; the rest of the crowd stands where the scene put it.
+    if (o->name().rfind("Follower_", 0) == 0) followers.push_back(&o->transform());
   }
   for (const auto* group : {&c().RectorsBonus, &c().MastersBonus})
     for (tg::GameObject* b : *group) {

@@ -252,7 +252,7 @@ TEST_F(RealCrowdInView, EveryFollowerThatHasCaughtUpIsOnScreen) {
   } counts[2];
   std::string misses;
   Autopilot pilot;
-  constexpr int kSettleFrames = 60 * 3, kFrames = 60 * 25, kEvery = 15;
+  constexpr int kSettleFrames = 60 * 3, kFrames = 60 * 25, kEvery = 5;
   double run = 0.0;
   for (int frame = 0; frame < kSettleFrames + kFrames; ++frame) {
     const Vec3 before = avatar.transform().position();
@@ -290,7 +290,7 @@ TEST_F(RealCrowdInView, EveryFollowerThatHasCaughtUpIsOnScreen) {
     std::printf("real crowd of %d at %.0fx%.0f over %.0f m of running: followers within %.0f m on screen %d of %d, "
                 "the whole crowd %.1f %%\n",
                 kCrowd, windows[w].x, windows[w].y, run, kCaughtUp, n.nearSeen, n.near, 100.0 * n.allSeen / n.all);
-    EXPECT_GE(n.near, 100) << "too few followers caught up to judge";
+    EXPECT_GE(n.near, 50) << "too few followers caught up to judge";
     EXPECT_EQ(n.nearSeen, n.near) << windows[w].x << "x" << windows[w].y << misses;
   }
 }

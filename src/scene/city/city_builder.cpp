@@ -123,6 +123,17 @@ void BuildCrowd(tg::Scene& scene, const CityLayout& layout, tg::Random& rng, Cit
     out.followers.push_back(&f);
   }
 
+  // The rest of the crowd: followers like the others, on spots of their own that no placement moves.
+  GameObject& crowd = scene.CreateObject("Crowd");
+  for (size_t k = 0; k < layout.crowdSpots.size(); ++k) {
+    const Vec4 shirt = glm::mix(Vec4(1.0f), Pick(rng, kShirts), 0.6f);
+    const city::Outfit outfit{shirt, Pick(rng, kSkins), Pick(rng, kTrousers)};
+    GameObject& f = city::MakeFollower(scene, &crowd, "Walker_" + std::to_string(k), outfit);
+    f.transform().localPosition = layout.crowdSpots[k];
+    f.transform().localRotation = glm::angleAxis(rng.Range(0.0f, 6.283f), Vec3(0, 1, 0));
+    out.crowd.push_back(&f);
+  }
+
   GameObject& bonus = scene.CreateObject("BonusPedestrians");
   for (int k = 0; k < city::kRectors + city::kMasters; ++k) {
     const bool rector = k < city::kRectors;

@@ -21,6 +21,7 @@
 //    `Goals` = wanderGoalObjects (each wanderer starts the list at a goal of its own, since the
 //    draw favours the first goals); Animator "Movement" / "MeetingZorvan" on the object;
 //  - followerSpots + followers: LocationOfFollowers lists (same parent `pedestrians`);
+//  - crowd[i]: as followers[i], but in no placement list;
 //  - rectors / masters: Bonuses and a navigation agent; Animator "Movement";
 //  - kresh1 / kresh2: KreshBonusScript and a navigation agent; Animator "Movement", "MeetingZorvan";
 //  - cars[i]: Zemblaxo on the object; its Animator drives it round carRoutes[i] (the route's
@@ -31,7 +32,7 @@
 //
 // Object names (for Scene::Find): "Zorvan_Tumo" ... "Zorvan_Rare" (the avatars, by look),
 // "Kresh1obj", "Kresh2obj", "SulkaBonusObj", "ZemblaxoBonusObj", "Pedestrians" (spots "Spot_<n>",
-// followers "Follower_<n>"), "BonusPedestrians" ("Rector_<n>", "Master_<n>"), and "City" (which
+// followers "Follower_<n>"), "Crowd" ("Walker_<n>"), "BonusPedestrians" ("Rector_<n>", "Master_<n>"), and "City" (which
 // carries the scene's Lighting) with "Ground", "Buildings", "Traffic" and "WanderGoals".
 // The "Pedestrians" frame sits 0.394 m below the ground: the follower placement sets that local
 // height, so placed followers stand on it. Every character's feet are at its object's origin and
@@ -56,6 +57,7 @@ struct CityObjects {
   tg::GameObject* pedestrians = nullptr;    // common parent frame of the spots and the followers
   std::vector<tg::GameObject*> followerSpots;  // 120, children of `pedestrians`
   std::vector<tg::GameObject*> followers;      // 103, tag "Follower", BoxCollider, child 0 the body renderer
+  std::vector<tg::GameObject*> crowd;          // more followers (tag "Follower"), under "Crowd", placed by the scene alone
   tg::MaterialRef followerMaterial, followerJoinedMaterial;
   std::vector<tg::GameObject*> rectors;  // 5, tag "Rector", CapsuleCollider, hidden
   std::vector<tg::GameObject*> masters;  // 3, tag "Master", CapsuleCollider, hidden

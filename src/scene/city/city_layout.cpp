@@ -19,7 +19,11 @@ constexpr float kSpotSpacing = 2.0f;
 constexpr int kSpotsPerBlock = 5;
 constexpr int kGoalsPerBlock = 2;
 // Below the follow camera's height of 15 m, with room for its near plane.
-constexpr float kTallest = 14.0f;
+constexpr float kTallest = 12.0f;
+// Where a building lot's buildings end, from the block's centre along +z; the forecourt lies beyond.
+constexpr float kFrontLine = 0.0f;
+// Further pedestrians, beyond the followers the placement moves, and where they stand.
+constexpr float kCrowdSpacing = 1.6f;
 // Half the side of the square the sidewalk's middle line runs along.
 constexpr float kSidewalkLine = kBlockSize * 0.5f - kSidewalk * 0.5f;
 
@@ -89,9 +93,11 @@ class LayoutMaker {
     }
   }
 
-  // Two or three buildings side by side on the lot inside the sidewalk ring, each as deep as the lot:
-  // the follow camera looks along +z, so its sight line crosses at most one of them (the one it
-  // fades). All stay below the camera, so its lens is never inside one.
+  // Two or three buildings side by side on the south half of the lot, each as deep as that half:
+  // the follow camera looks along +z from 19 m behind, so what stands just south of the avatar hides
+  // it. The north half is an open forecourt that widens every east-west street into a promenade,
+  // where the crowd stands and the camera sees over the next block's roofs. All stay below the
+  // camera, so its lens is never inside one.
   void Buildings(int i, int j) {
     const Vec2 c(BlockCentre(i), BlockCentre(j));
     const float half = kBlockSize * 0.5f - kSidewalk;  // 9
@@ -101,13 +107,13 @@ class LayoutMaker {
     for (int k = 0; k < across; ++k) {
       const float x0 = -half + 2.0f * half * static_cast<float>(k) / static_cast<float>(across);
       const float x1 = -half + 2.0f * half * static_cast<float>(k + 1) / static_cast<float>(across);
-      cells.push_back(Rect{c + Vec2(x0, -half), c + Vec2(x1, half)});
+      cells.push_back(Rect{c + Vec2(x0, -half), c + Vec2(x1, kFrontLine)});
     }
     for (const Rect& r : cells) {
       BuildingLot b;
       b.footprint = Rect{r.min + Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f)),
                          r.max - Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f))};
-      const float base = ring == 1 ? Range(9.0f, kTallest) : Range(6.0f, 12.0f);
+      const float base = ring == 1 ? Range(8.0f, kTallest) : Range(6.0f, 10.0f);
       b.height = std::round(base * 2.0f) * 0.5f;
       if (b.height < 11.0f)
         b.kind = Int(0, 10) < 7 ? BuildingKind::House : BuildingKind::Tower;
@@ -186,9 +192,11 @@ class LayoutMaker {
   bool Sample(int i, int j, Vec3& p) {
     const Vec2 c(BlockCentre(i), BlockCentre(j));
     const BlockUse use = out_.blocks[i][j];
+    const float half = kBlockSize * 0.5f - 1.5f;
     if (use != BlockUse::Buildings && Int(0, 3) != 0) {
-      const float half = kBlockSize * 0.5f - 1.5f;
       p = Vec3(c.x + Range(-half, half), 0, c.y + Range(-half, half));
+    } else if (use == BlockUse::Buildings && Int(0, 2) == 0) {
+      p = Vec3(c.x + Range(-half, half), 0, c.y + Range(kFrontLine, half));  // the forecourt
     } else {
       p = OnRing(c, kSidewalkLine, Int(0, 4), Range(-kSidewalkLine, kSidewalkLine));
     }
@@ -238,6 +246,17 @@ class LayoutMaker {
     }
     // Never short: share a follower spot rather than leave a bonus pedestrian without a place.
     for (size_t k = 0; out_.bonusSpots.size() < bonus; ++k) out_.bonusSpots.push_back(Fallback(spots, k));
+
+    // The rest of the crowd, evenly over the blocks, topped up anywhere.
+    taken.insert(taken.end(), out_.bonusSpots.begin(), out_.bonusSpots.end());
+    const size_t crowdFrom = taken.size();
+    const int perBlock = kCrowd / (kBlocksPerSide * kBlocksPerSide);
+    for (int i = 0; i < kBlocksPerSide; ++i)
+      for (int j = 0; j < kBlocksPerSide; ++j) Scatter(i, j, perBlock, kCrowdSpacing, taken);
+    for (int attempt = 0; attempt < 5000 && taken.size() - crowdFrom < static_cast<size_t>(kCrowd); ++attempt)
+      Scatter(Int(0, kBlocksPerSide), Int(0, kBlocksPerSide), 1, kCrowdSpacing, taken);
+    out_.crowdSpots.assign(taken.begin() + static_cast<std::ptrdiff_t>(crowdFrom), taken.end());
+    for (size_t k = 0; out_.crowdSpots.size() < static_cast<size_t>(kCrowd); ++k) out_.crowdSpots.push_back(Fallback(spots, k));
 
     for (int i = 0; i < kBlocksPerSide; ++i)
       for (int j = 0; j < kBlocksPerSide; ++j) Scatter(i, j, kGoalsPerBlock, 4.0f, out_.wanderGoals);

@@ -5,7 +5,8 @@
 //
 // The grid: six roads each way at x, z = -80, -48, ..., 80 (8 m wide, two lanes), 5 x 5 blocks of
 // 24 m between them, each ringed by a 3 m sidewalk. The middle block is the plaza the menu looks at;
-// two other blocks are parks; the rest hold two to four buildings each.
+// two other blocks are parks; the rest hold two or three buildings each on their south half and an
+// open forecourt on their north half.
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,9 @@ inline constexpr float kGroundHalf = 88.0f;
 
 inline constexpr int kFollowerSpots = 120;
 inline constexpr int kFollowers = 103;
+// Wandering followers the scene puts on spots of their own, beyond the kFollowers that the
+// placement moves: enough that someone is always in sight.
+inline constexpr int kCrowd = 187;
 inline constexpr int kRectors = 5;
 inline constexpr int kMasters = 3;
 inline constexpr int kLooks = 8;
@@ -76,6 +80,7 @@ struct CityLayout {
 
   std::vector<tg::Vec3> followerSpots;  // kFollowerSpots, on sidewalks, the plaza and parks
   std::vector<tg::Vec3> bonusSpots;     // kRectors + kMasters
+  std::vector<tg::Vec3> crowdSpots;     // kCrowd, apart from the other spots
   std::vector<tg::Vec3> wanderGoals;
   std::vector<std::vector<tg::Vec3>> carRoutes;  // closed loops, on the right-hand lane
   std::vector<float> carStarts;                  // arc length along its route where each car begins
