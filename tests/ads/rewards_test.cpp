@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/startup_fixture.h"
+#include "platform/physics/collider.h"
 #include "world/player_joystick.h"
 
 namespace tagalong {
@@ -19,9 +20,14 @@ class Rewards : public testing::MenuFixture {
     PlayerJoystick::ResetStatics();
     MenuFixture::SetUp();
   }
+  // A game of this many seconds in which only the clock pays: the avatar's trigger goes off as the
+  // game starts, so a pedestrian walking into the standing avatar pays nothing.
   void EndAGame(int32_t seconds = 1) {
     SafePrefs::SetInt(keys::Time, seconds);
     c().FirstMode();
+    engine->RunUntil([&] { return ButtonsScripts::StartGame; }, kDt, 60 * 10);
+    if (ButtonsScripts::StartGame)
+      c().zorvan.at(static_cast<size_t>(SafePrefs::GetInt(keys::SelectedZorvan, 0)))->GetComponent<tg::CapsuleCollider>()->enabled = false;
     ASSERT_GT(engine->RunUntil([&] { return Shown(c().LosePanel); }, kDt, 60 * 120), 0);
   }
   void BackToTheMenu() {

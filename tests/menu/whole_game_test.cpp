@@ -138,6 +138,8 @@ TEST_F(WholeGame, GrowModeWithTheAutopilotAbsorbsFollowersAndGrowsToEachTarget) 
   ToTheMenu();
   SafePrefs::SetInt(keys::NumberOfPurchasedSkins, 4);  // unlocks the grow mode
   MenuLoad();
+  // The placed followers alone: among the whole crowd a target seldom stands for the second watched.
+  Obj("Crowd").SetActive(false);
   Press("PlayButton");
   engine->RunFrames(2, kDt);
   Press("SecondModeButton");
