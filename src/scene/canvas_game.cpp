@@ -20,6 +20,7 @@ namespace {
 // with a coin on the right; the followers met count under the timer.
 constexpr tg::Vec4 kTimerChip{0.08f, 0.2f, 0.5f, 0.85f};
 constexpr tg::Vec4 kMoneyChip{0.36f, 0.22f, 0.02f, 0.85f};
+constexpr tg::Vec4 kMetChip{0.06f, 0.3f, 0.14f, 0.85f};
 
 void BuildHud(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
   // The scene's layout fits one digit; the game widens the backgrounds and moves the badges out.
@@ -42,7 +43,7 @@ void BuildHud(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
   c.AmountOfAdditionalMultiplyBonus =
       &ui.Label("AmountOfAdditionalMultiplyBonus", &c.MoneyBonusPanel->gameObject(), Rect::Fill(), "X1", 56.0f, kInk);
 
-  tg::Image& met = ui.Panel("FollowerCount", game, Rect::At(kTopLeft, {110, -385}, {250, 110}, {0, 0.5f}), kChip);
+  tg::Image& met = ui.Panel("FollowerCount", game, Rect::At(kTopLeft, {110, -385}, {250, 110}, {0, 0.5f}), kMetChip);
   Icon(ui, "Figure", &met.gameObject(), Rect::At(kLeft, {50, 0}, {80, 80}), FollowerIcon());
   met.gameObject().AddComponent<FollowerCount>().text =
       &ui.Label("Count", &met.gameObject(), {{0, 0}, {1, 1}, {45, 0}, {-110, 0}}, "0", 72.0f);
@@ -94,7 +95,7 @@ void BuildWheelOffer(UiBuilder& ui, tg::GameObject* lose, ButtonsScripts& c) {
   ui.Label("Text", &offline.gameObject(), Rect::Fill(), "Нет видео, попробуй позже", 40.0f);
   c.WheelNoInternetConnection = &offline.gameObject();
   tg::Image& done = ui.Panel("WheelPrizeTaken", block, Rect::Mid(strip, {760, 90}), kCardLight, false);
-  ui.Label("Text", &done.gameObject(), Rect::Fill(), "Приз твой! Новое колесо — через 4 игры", 36.0f);
+  ui.Label("Text", &done.gameObject(), Rect::Fill(), "Приз твой! Новое колесо через 4 игры", 32.0f);
 }
 
 }  // namespace
