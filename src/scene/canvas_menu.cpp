@@ -89,7 +89,7 @@ void ModeFace(UiBuilder& ui, tg::GameObject* face, std::shared_ptr<const tg::Pic
               const char* what, tg::Vec4 tint, tg::Vec4 ink) {
   Icon(ui, "Picture", face, Rect::At(kLeft, {110, 0}, {170, 170}), std::move(picture)).color = tint;
   ui.Label("Title", face, Rect::At(kTop, {95, -65}, {570, 90}), name, 56.0f, ink);
-  ui.Label("What", face, Rect::At(kBottom, {95, 55}, {570, 80}), what, 32.0f, ink);
+  ui.Label("What", face, Rect::At(kBottom, {95, 65}, {570, 110}), what, 38.0f, ink);
 }
 
 void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
@@ -114,8 +114,8 @@ void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   Icon(ui, "Picture", c.CautionTape, Rect::At(kLeft, {110, 0}, {170, 170}), GiantIcon()).color = {0.4f, 0.42f, 0.48f, 1};
   BuildLock(ui, c.CautionTape, Rect::At(kLeft, {140, -40}, {60, 70}), dim);
   ui.Label("Title", c.CautionTape, Rect::At(kTop, {95, -65}, {570, 90}), kGrow, 56.0f, dim);
-  c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::At(kBottom, {95, 55}, {570, 80}),
-                            "необходимо купить 4 образа (0/4)", 30.0f, dim);
+  c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::At(kBottom, {95, 65}, {570, 110}),
+                            "необходимо купить 4 образа (0/4)", 38.0f, dim);
   ui.ButtonWithLabel("CloseButton", c.ModePanel, Rect::Mid({0, -420}, {420, 150}), "Назад", kGrey, true, 52.0f);
 }
 
