@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
@@ -11,6 +12,7 @@
 #include "scene/canvas.h"
 #include "scene/canvas_style.h"
 #include "scene/clip_tracks.h"
+#include "scene/ui_icons.h"
 
 namespace tagalong {
 namespace {
@@ -42,18 +44,29 @@ tg::Clip Countdown(tg::Scene& scene) {
   return clip;
 }
 
-// Shows the spinning wheel, turns it so that `outcome`'s segment stops under the pointer, then the prize.
-tg::Clip WheelSpin(const char* name, int outcome, ButtonsScripts& c, tg::Transform* wheel) {
+// Shows the spinning wheel, turns it so that `outcome`'s slice stops under the pointer, then the prize.
+// The labels turn back as much as the wheel turns, so they ride round upright. The spin control goes
+// at once: one video spins the wheel once, and the result panel says the prize is taken.
+tg::Clip WheelSpin(const char* name, int outcome, ButtonsScripts& c, tg::Scene& scene) {
   constexpr float kSpin = 3.5f;
   tg::Clip clip{name, kSpin + 0.4f, false, {}, {}};
-  const float goal = 2.0f * kPi * 5.0f + 2.0f * kPi / 5.0f * static_cast<float>(outcome);
-  clip.tracks.push_back([&c, wheel, outcome, goal](float t) {
+  tg::Transform* wheel = &Child(scene, "Canvas/WheelSpinPanel/SpinningWheel")->transform();
+  std::vector<tg::Transform*> labels;
+  for (int i = 0; i < kWheelSlices; ++i)
+    labels.push_back(&Child(scene, ("Canvas/WheelSpinPanel/SpinningWheel/Label" + std::to_string(i)).c_str())->transform());
+  tg::GameObject* taken = Child(scene, "Canvas/LosePanel/Wheel/WheelPrizeTaken");
+  AtStart(clip, [&c] { c.VideoButtonForWheel->SetActive(false); });
+  const float goal = 2.0f * kPi * 5.0f + kWheelSliceDegrees * kPi / 180.0f * static_cast<float>(outcome);
+  clip.tracks.push_back([&c, wheel, labels, taken, outcome, goal](float t) {
     const float u = std::min(1.0f, t / kSpin);
     const float eased = 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u);
-    wheel->localRotation = glm::angleAxis(goal * eased, tg::Vec3(0, 0, 1));
+    const float turn = std::fmod(goal * eased, 2.0f * kPi);
+    wheel->localRotation = glm::angleAxis(turn, tg::Vec3(0, 0, 1));
+    for (tg::Transform* label : labels) label->localRotation = glm::angleAxis(-turn, tg::Vec3(0, 0, 1));
     const bool spinning = t < kSpin;
     c.WheelSpinPanel->SetActive(spinning);
     c.GetWinningPanel->SetActive(!spinning);
+    taken->SetActive(!spinning);
     for (size_t i = 0; i < c.WinningPanelItems.size(); ++i)
       c.WinningPanelItems[i]->SetActive(!spinning && static_cast<int>(i) == outcome);
   });
@@ -106,11 +119,10 @@ void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& c
   clips.AddClip(Pulse("KreshBonusAnimation", {c.Kresh1Bonus}, 0.6f, 0.05f));
 
   clips.AddClip(Pulse("LuckyWheelSpinButton", {c.VideoButtonForWheel}, 0.7f, 0.1f));
-  tg::Transform* wheel = &Child(scene, "Canvas/WheelSpinPanel/SpinningWheel")->transform();
   const std::array<const char*, 5> outcomes = {"LuckyWheel_X2", "LuckyWheel_X3", "LuckyWheel_100Coins",
                                                "LuckyWheel_Plus15", "LuckyWheel_Plus30"};
   for (size_t i = 0; i < outcomes.size(); ++i)
-    clips.AddClip(WheelSpin(outcomes[i], static_cast<int>(i), c, wheel));
+    clips.AddClip(WheelSpin(outcomes[i], static_cast<int>(i), c, scene));
 }
 
 }  // namespace tagalong

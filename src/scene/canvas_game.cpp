@@ -8,29 +8,34 @@
 #include "platform/ui/joystick.h"
 #include "scene/canvas.h"
 #include "scene/canvas_style.h"
+#include "scene/follower_count.h"
+#include "scene/ui_icons.h"
 
 namespace tagalong {
 using namespace style;
 
 namespace {
 
-// Wheel outcomes in the order of their clips.
-const char* const kPrizeLabels[5] = {"X2", "X3", "+100", "+15 с", "+30 с"};
-const tg::Vec4 kPrizeColours[5] = {kBlue, kRed, kAccent, kGreen, {0.6f, 0.35f, 0.85f, 1.0f}};
+// Timer and earnings told apart by colour and icon: a blue chip with a clock on the left, a gold one
+// with a coin on the right; the followers met count under the timer.
+constexpr tg::Vec4 kTimerChip{0.08f, 0.2f, 0.5f, 0.85f};
+constexpr tg::Vec4 kMoneyChip{0.36f, 0.22f, 0.02f, 0.85f};
+constexpr tg::Vec4 kMetChip{0.06f, 0.3f, 0.14f, 0.85f};
 
 void BuildHud(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
   // The scene's layout fits one digit; the game widens the backgrounds and moves the badges out.
-  ui.Panel("Clock", game, Rect::At(kTopLeft, {60, -232}, {90, 90}), kBlue, true, "circle");
-  c.TimerImage = &ui.Panel("TimerImage", game, Rect::At(kTopLeft, {110, -232}, {276.3f, 170}, {0, 0.5f}), kChip);
-  c.TimerText = &ui.Label("TimerText", &c.TimerImage->gameObject(), Rect::Fill(), "0", 96.0f);
+  c.TimerImage = &ui.Panel("TimerImage", game, Rect::At(kTopLeft, {110, -232}, {276.3f, 170}, {0, 0.5f}), kTimerChip);
+  tg::GameObject* timer = &c.TimerImage->gameObject();
+  Icon(ui, "Clock", timer, Rect::At(kLeft, {70, 0}, {110, 110}), ClockIcon());
+  // Right of the clock, however wide the chip grows.
+  c.TimerText = &ui.Label("TimerText", timer, {{0, 0}, {1, 1}, {60, 0}, {-120, 0}}, "0", 96.0f);
   c.TimerBonusPanel = &ui.Panel("TimerBonusPanel", game, Rect::At(kTopLeft, {468.9f, -232}, {140, 110}), kAccent, false);
   c.AmountOfAdditionalTimeBonus =
       &ui.Label("AmountOfAdditionalTimeBonus", &c.TimerBonusPanel->gameObject(), Rect::Fill(), "+0", 56.0f, kInk);
 
   c.InGameMoneyCounterImage =
-      &ui.Panel("InGameMoneyCounterImage", game, Rect::At(kTopRight, {-30, -232}, {277.96f, 170}, {1, 0.5f}), kChip);
-  ui.Panel("Coin", &c.InGameMoneyCounterImage->gameObject(), Rect::At(kRight, {-70, 0}, {90, 90}), kAccent, true,
-           "circle");
+      &ui.Panel("InGameMoneyCounterImage", game, Rect::At(kTopRight, {-30, -232}, {277.96f, 170}, {1, 0.5f}), kMoneyChip);
+  Icon(ui, "Coin", &c.InGameMoneyCounterImage->gameObject(), Rect::At(kRight, {-70, 0}, {110, 110}), CoinIcon());
   c.InGameMoney = &ui.Label("InGameMoney", &c.InGameMoneyCounterImage->gameObject(), Rect::At(kCentre, {-40, 0}, {400, 160}),
                             "0", 96.0f);
   c.MoneyBonusPanel =
@@ -38,8 +43,13 @@ void BuildHud(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
   c.AmountOfAdditionalMultiplyBonus =
       &ui.Label("AmountOfAdditionalMultiplyBonus", &c.MoneyBonusPanel->gameObject(), Rect::Fill(), "X1", 56.0f, kInk);
 
+  tg::Image& met = ui.Panel("FollowerCount", game, Rect::At(kTopLeft, {110, -385}, {250, 110}, {0, 0.5f}), kMetChip);
+  Icon(ui, "Figure", &met.gameObject(), Rect::At(kLeft, {50, 0}, {80, 80}), FollowerIcon());
+  met.gameObject().AddComponent<FollowerCount>().text =
+      &ui.Label("Count", &met.gameObject(), {{0, 0}, {1, 1}, {45, 0}, {-110, 0}}, "0", 72.0f);
+
   // Sixteen cells, coloured one per follower while the Kresh bonus is owned.
-  c.Kresh1Bonus = &ui.Panel("Kresh1Bonus", game, Rect::At(kTop, {0, -420}, {940, 90}), kChip, false).gameObject();
+  c.Kresh1Bonus = &ui.Panel("Kresh1Bonus", game, Rect::At(kTop, {0, -520}, {940, 90}), kChip, false).gameObject();
   for (int i = 0; i < 16; ++i)
     ui.Panel("Cell" + std::to_string(i), c.Kresh1Bonus, Rect::At(kLeft, {45.0f + 56.6f * i, 0}, {46, 60}), kGrey);
 }
@@ -56,24 +66,36 @@ void BuildJoystick(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
   c.Joystick = &base.gameObject();
 }
 
+// Label i sits on slice i, `radius` from the wheel's centre at `centre`.
+Rect OnSlice(int i, tg::Vec2 centre, float radius, tg::Vec2 size) {
+  const float a = kWheelSliceDegrees * static_cast<float>(i) * 3.14159265f / 180.0f;
+  return Rect::Mid(centre + radius * tg::Vec2(std::sin(a), std::cos(a)), size);
+}
+
 void BuildWheelOffer(UiBuilder& ui, tg::GameObject* lose, ButtonsScripts& c) {
-  tg::GameObject* block = &ui.Node("Wheel", lose, Rect::Mid({0, -260}, {520, 520}));
-  ui.Panel("WheelPicture", block, Rect::Fill(), kAccent, true, "circle");
-  // Covers the locked share of the wheel: 1 covers all of it.
-  c.WheelBlockPanel = &ui.Panel("WheelBlockPanel", block, Rect::Fill(), {0.1f, 0.12f, 0.2f, 0.9f}, true, "circle");
+  ui.Label("WheelCaption", lose, Rect::Mid({0, 60}, {900, 70}), "Каждая игра открывает четверть колеса", 40.0f);
+  // The disc on top, and below it the strip that tells the wheel's state: the spin, no video, or
+  // the prize taken.
+  tg::GameObject* block = &ui.Node("Wheel", lose, Rect::Mid({0, -300}, {760, 600}));
+  const tg::Vec2 disc{0, 50};
+  const tg::Vec2 strip{0, -255};
+  Icon(ui, "WheelPicture", block, Rect::Mid(disc, {520, 520}), WheelPicture());
+  // Covers the locked share of the wheel: 1 covers all of it. The slices show dimly through it.
+  c.WheelBlockPanel =
+      &ui.Panel("WheelBlockPanel", block, Rect::Mid(disc, {520, 520}), {0.06f, 0.07f, 0.12f, 0.75f}, true, "circle");
   // Over the cover, light with a dark rim: they read on the open and on the locked share.
-  for (int i = 0; i < 5; ++i) {
-    const float a = 1.2566371f * static_cast<float>(i);
-    ui.Label("Prize" + std::to_string(i), block, Rect::Mid({150.0f * std::sin(a), 150.0f * std::cos(a)}, {200, 80}),
-             kPrizeLabels[i], 48.0f).outline = kInk;
-  }
-  c.WheelPercentage = &ui.Label("WheelPercentage", block, Rect::Mid({0, -20}, {300, 110}), "0%", 72.0f);
-  // In the percentage's place, low enough to leave the two side prizes above it readable.
-  c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid({0, -20}, {440, 90}),
+  for (int i = 0; i < kWheelSlices; ++i)
+    ui.Label("Prize" + std::to_string(i), block, OnSlice(i, disc, 165.0f, {180, 76}), kPrizeLabels[i], 56.0f).outline =
+        kInk;
+  ui.Panel("Hub", block, Rect::Mid(disc, {150, 150}), kCard, true, "circle");
+  c.WheelPercentage = &ui.Label("WheelPercentage", block, Rect::Mid(disc, {140, 80}), "0%", 50.0f);
+  c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid(strip, {520, 90}),
                                               "Крутить колесо", kGreen, false, 44.0f).gameObject();
-  tg::Image& offline = ui.Panel("WheelNoInternetConnection", block, Rect::Mid({0, -25}, {600, 90}), kRed, false);
+  tg::Image& offline = ui.Panel("WheelNoInternetConnection", block, Rect::Mid(strip, {640, 90}), kRed, false);
   ui.Label("Text", &offline.gameObject(), Rect::Fill(), "Нет видео, попробуй позже", 40.0f);
   c.WheelNoInternetConnection = &offline.gameObject();
+  tg::Image& done = ui.Panel("WheelPrizeTaken", block, Rect::Mid(strip, {760, 90}), kCardLight, false);
+  ui.Label("Text", &done.gameObject(), Rect::Fill(), "Приз твой! Новое колесо через 4 игры", 32.0f);
 }
 
 }  // namespace
@@ -105,27 +127,31 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
       &ui.Label("EarningsPerGameWithMultiply", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {200, 0}, {220, 150}), "0",
                 64.0f, kInk);
   BuildWheelOffer(ui, lose, c);
-  ui.ButtonWithLabel("FinishButton", lose, Rect::Mid({0, -650}, {560, 160}), "Забрать", kGreen, true, 64.0f);
+  ui.ButtonWithLabel("FinishButton", lose, Rect::Mid({0, -690}, {560, 150}), "Забрать", kGreen, true, 64.0f);
 
+  // The slices turn; their labels ride along upright (the spin clip keeps them so).
   c.WheelSpinPanel = &ui.Backdrop("WheelSpinPanel", canvas, kDim).gameObject();
   tg::GameObject* spinner = &ui.Node("SpinningWheel", c.WheelSpinPanel, Rect::Mid({0, 100}, {800, 800}));
-  for (int i = 0; i < 5; ++i) {
-    const float a = 1.2566371f * static_cast<float>(i);
-    tg::Image& seg = ui.Panel("Segment" + std::to_string(i), spinner,
-                              Rect::Mid({250.0f * std::sin(a), 250.0f * std::cos(a)}, {260, 260}), kPrizeColours[i],
-                              true, "circle");
-    ui.Label("Text", &seg.gameObject(), Rect::Fill(), kPrizeLabels[i], 64.0f).outline = kInk;
-  }
-  ui.Panel("Pointer", c.WheelSpinPanel, Rect::Mid({0, 560}, {80, 120}), kWhite, true, "rect");
+  Icon(ui, "Slices", spinner, Rect::Fill(), WheelPicture());
+  for (int i = 0; i < kWheelSlices; ++i)
+    ui.Label("Label" + std::to_string(i), spinner, OnSlice(i, {0, 0}, 250.0f, {260, 110}), kPrizeLabels[i], 80.0f).outline =
+        kInk;
+  ui.Panel("Hub", spinner, Rect::Mid({0, 0}, {170, 170}), kCard, true, "circle");
+  Icon(ui, "Pointer", c.WheelSpinPanel, Rect::Mid({0, 520}, {110, 110}), PointerIcon());
 
+  // One page per prize: its slice's colour and label, and what it does.
+  const char* const effects[kWheelSlices] = {"Весь доход ×2 в следующей игре", "Весь доход ×3 в следующей игре",
+                                            "+100 монет к этой игре", "+15 секунд к следующей игре",
+                                            "+30 секунд к следующей игре"};
   c.GetWinningPanel = &ui.Backdrop("GetWinningPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.GetWinningPanel, Rect::Mid({0, 0}, {900, 900}), kCard);
   ui.Label("Title", c.GetWinningPanel, Rect::Mid({0, 320}, {860, 120}), "Твой приз!", 84.0f, kAccent);
-  for (int i = 0; i < 5; ++i) {
-    tg::Image& item = ui.Panel("Prize" + std::to_string(i), c.GetWinningPanel, Rect::Mid({0, 40}, {360, 360}),
-                               kPrizeColours[i], false, "circle");
-    ui.Label("Text", &item.gameObject(), Rect::Fill(), kPrizeLabels[i], 110.0f).outline = kInk;
-    c.WinningPanelItems.push_back(&item.gameObject());
+  for (int i = 0; i < kWheelSlices; ++i) {
+    tg::GameObject* item = &ui.Node("Prize" + std::to_string(i), c.GetWinningPanel, Rect::Mid({0, 0}, {860, 560}), false);
+    tg::Image& disc = ui.Panel("Disc", item, Rect::Mid({0, 60}, {320, 320}), kPrizeColours[i], true, "circle");
+    ui.Label("Text", &disc.gameObject(), Rect::Fill(), kPrizeLabels[i], 110.0f).outline = kInk;
+    ui.Label("Effect", item, Rect::Mid({0, -180}, {860, 70}), effects[i], 48.0f);
+    c.WinningPanelItems.push_back(item);
   }
   ui.ButtonWithLabel("TakePrizeButton", c.GetWinningPanel, Rect::Mid({0, -320}, {520, 160}), "Забрать", kGreen, true,
                      64.0f);

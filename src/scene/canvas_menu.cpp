@@ -1,10 +1,12 @@
 // The menu over the city: wallet, play button, upgrades, shop and settings, money bonus, our games;
 // and the mode panel.
+#include <memory>
 #include <string>
 
 #include "menu/buttons_scripts.h"
 #include "scene/canvas.h"
 #include "scene/canvas_style.h"
+#include "scene/ui_icons.h"
 
 namespace tagalong {
 using namespace style;
@@ -19,14 +21,16 @@ void BuildUpgrade(UiBuilder& ui, tg::GameObject* menu, ButtonsScripts& c, int in
   tg::GameObject* p = &panel.gameObject();
   p->AddComponent<tg::Button>();
   c.MultiplyAndTimeBoostsPanels.push_back(p);
-  // The icon's rim is what the shop refresh colours: white when the upgrade is offered, grey when not.
-  tg::Image& icon = ui.Panel(index == 0 ? "Coin" : "Clock", p, Rect::At(kLeft, {80, 10}, {110, 110}), kWhite, true,
-                             "circle");
-  ui.Panel("Face", &icon.gameObject(), Rect::Mid({0, 0}, {86, 86}), index == 0 ? kAccent : kBlue, true, "circle");
+  // The icon is what the shop refresh tints: as painted when the upgrade is offered, grey when not.
+  tg::Image& icon =
+      Icon(ui, index == 0 ? "Coin" : "Clock", p, Rect::At(kLeft, {80, 10}, {110, 110}), index == 0 ? CoinIcon() : ClockIcon());
   c.CoinAndClock.push_back(&icon);
   ui.Label("Title", p, Rect::At(kTop, {40, -40}, {340, 60}), title, 40.0f);
   amount = &ui.Label("Amount", p, Rect::At(kCentre, {60, 10}, {300, 80}), "", 60.0f);
-  cost = &ui.Label("Cost", p, Rect::At(kBottom, {60, 40}, {300, 60}), "", 44.0f, kAccent);
+  // The price, after a coin.
+  Icon(ui, "PriceCoin", p, Rect::At(kBottom, {-72, 40}, {52, 52}), CoinIcon());
+  cost = &ui.Label("Cost", p, Rect::At(kBottom, {90, 40}, {250, 60}), "", 44.0f, kAccent);
+  cost->align = tg::Text::Align::Left;
   // On the card's corner, above the title line.
   tg::Image& arrow = ui.Panel("UpArrow", p, Rect::At(kTopRight, {-12, -12}, {64, 64}), kGreen, false, "circle");
   ui.Label("Plus", &arrow.gameObject(), Rect::Fill(), "+", 52.0f);
@@ -80,25 +84,38 @@ void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
                                            Rect::At(kBottom, {0, -40}, {240, 60}), "0", 44.0f, kAccent);
 }
 
+// A mode's face: its picture on the left, its name and what it is on the right.
+void ModeFace(UiBuilder& ui, tg::GameObject* face, std::shared_ptr<const tg::Picture> picture, const char* name,
+              const char* what, tg::Vec4 tint, tg::Vec4 ink) {
+  Icon(ui, "Picture", face, Rect::At(kLeft, {110, 0}, {170, 170}), std::move(picture)).color = tint;
+  ui.Label("Title", face, Rect::At(kTop, {95, -65}, {570, 90}), name, 56.0f, ink);
+  ui.Label("What", face, Rect::At(kBottom, {95, 65}, {570, 110}), what, 38.0f, ink);
+}
+
 void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
+  constexpr const char* kGrow = "Стань великаном";
+  constexpr const char* kGrowWhat = "Поглощай прохожих и расти";
   c.ModePanel = &ui.Backdrop("ModePanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.ModePanel, Rect::Mid({0, 0}, {940, 1180}), kCard);
   ui.Label("Title", c.ModePanel, Rect::Mid({0, 470}, {900, 120}), "Выбери режим", 76.0f);
-  ui.ButtonWithLabel("FirstModeButton", c.ModePanel, Rect::Mid({0, 220}, {760, 240}), "Собери толпу", kGreen, true,
-                     64.0f);
-  tg::Button& second = ui.ButtonWithLabel("SecondModeButton", c.ModePanel, Rect::Mid({0, -100}, {760, 240}),
-                                          "Стань великаном", kBlue, true, 64.0f);
+  tg::Button& first = ui.ButtonWithLabel("FirstModeButton", c.ModePanel, Rect::Mid({0, 220}, {760, 240}), "", kGreen);
+  ModeFace(ui, &first.gameObject(), CrowdIcon(), "Собери толпу", "Веди за собой толпу прохожих", kWhite, kWhite);
+  tg::Button& second = ui.ButtonWithLabel("SecondModeButton", c.ModePanel, Rect::Mid({0, -100}, {760, 240}), "", kBlue);
+  ModeFace(ui, &second.gameObject(), GiantIcon(), kGrow, kGrowWhat, kWhite, kWhite);
   second.interactable = false;  // until four looks are bought
   c.SecondModeButton = &second.gameObject();
-  // Hides the locked button whole: its name and lock on top, what unlocks it below. Pressing it
-  // shakes it (the button under it cannot be pressed).
-  tg::Image& tape = ui.Panel("CautionTape", c.ModePanel, Rect::Mid({0, -100}, {760, 240}), {0.97f, 0.8f, 0.1f, 1.0f});
+  // Hides the locked button whole, in the card's own dim colours so that it reads as out of reach:
+  // its picture greyed, its name and lock, what unlocks it below. Pressing it shakes it (the button
+  // under it cannot be pressed).
+  const tg::Vec4 dim{0.58f, 0.6f, 0.66f, 1.0f};
+  tg::Image& tape = ui.Panel("CautionTape", c.ModePanel, Rect::Mid({0, -100}, {760, 240}), {0.12f, 0.14f, 0.21f, 1.0f});
   c.CautionTape = &tape.gameObject();
   c.CautionTape->AddComponent<tg::Button>();
-  c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::At(kBottom, {0, 55}, {720, 90}),
-                            "необходимо купить 4 образа (0/4)", 42.0f, kInk);
-  ui.Label("Title", c.CautionTape, Rect::At(kTop, {40, -70}, {600, 100}), "Стань великаном", 60.0f, kInk);
-  BuildLock(ui, c.CautionTape, Rect::At(kTopLeft, {80, -70}, {64, 76}), kInk);
+  Icon(ui, "Picture", c.CautionTape, Rect::At(kLeft, {110, 0}, {170, 170}), GiantIcon()).color = {0.4f, 0.42f, 0.48f, 1};
+  BuildLock(ui, c.CautionTape, Rect::At(kLeft, {140, -40}, {60, 70}), dim);
+  ui.Label("Title", c.CautionTape, Rect::At(kTop, {95, -65}, {570, 90}), kGrow, 56.0f, dim);
+  c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::At(kBottom, {95, 65}, {570, 110}),
+                            "необходимо купить 4 образа (0/4)", 38.0f, dim);
   ui.ButtonWithLabel("CloseButton", c.ModePanel, Rect::Mid({0, -420}, {420, 150}), "Назад", kGrey, true, 52.0f);
 }
 

@@ -12,6 +12,7 @@
 #include "scene/bindings.h"
 #include "scene/canvas.h"
 #include "scene/city/city_builder.h"
+#include "scene/follower_count.h"
 #include "scene/sounds.h"
 #include "scene/ui_builder.h"
 #include "platform/nav/nav_agent.h"
@@ -168,6 +169,8 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   BuildSaveNotice(ui, &canvas);
   BuildControllerClips(scene, controller, clips);
   AttachBehaviours(cam, controller, city);
+  auto& met = *Required(scene.Find("Canvas/GamePanel/FollowerCount"), "follower counter").GetComponent<FollowerCount>();
+  for (tg::GameObject* f : city.followers) met.followers.push_back(f->GetComponent<Followers>());
 
   BindButtons(scene, controller);
 }
