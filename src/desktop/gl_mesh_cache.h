@@ -14,6 +14,8 @@ struct GlMesh {
   GLuint vao = 0;
   GLuint vertexBuffer = 0;
   GLuint indexBuffer = 0;
+  // Whole triangles only. The buffer holds them twice: as given, then last to first (from element
+  // indexCount on), for a pass that must meet equal depths in the other order.
   GLsizei indexCount = 0;
   // A sphere around every vertex, in the mesh's own space, for leaving out what the camera cannot see.
   Vec3 boundCentre{0.0f};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct Batch {
   bool mirrored = false;  // negative determinant: its triangles wind the other way on screen
   size_t first = 0;  // into the frame's instance array
   size_t count = 0;
+  bool reversed = false;  // instances and triangles last to first
 };
 
 struct GroupKey {
@@ -155,7 +157,7 @@ struct GlSceneRenderer::Impl {
   Impl();
   ~Impl();
   void Collect(Scene& scene, const Vec3& cameraPosition, const ViewVolume& view);
-  void DrawBatches(const std::vector<Batch>& batches, bool transparent, RenderStats& stats);
+  void DrawBatches(std::span<const Batch> batches, bool transparent, RenderStats* stats);
 
   GLuint program = 0;
   GLuint instanceBuffer = 0;
@@ -177,6 +179,11 @@ struct GlSceneRenderer::Impl {
   std::vector<Instance> instances;
   std::vector<std::vector<Instance>> groupInstances;
   std::vector<Batch> opaque;
+  // The first group seen, when its mesh surrounds the camera (the ground everything stands on): drawn
+  // in two passes, so that its fragments under everything else are never shaded.
+  bool groundHoldsCamera = false;
+  bool groundLast = false;
+  Batch groundReversed;
   std::vector<Batch> blended;
   std::vector<Transparent> transparent;
   std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
@@ -211,24 +218,29 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
   blended.clear();
   transparent.clear();
   instances.clear();
+  groundHoldsCamera = false;
 
-  scene.ForEach<MeshRenderer>([&](MeshRenderer& r) {
-    if (!r.isActiveAndEnabled() || !r.mesh || !r.material) return;
+  // Only what is active in the hierarchy, in the order it was added.
+  for (Component* c : scene.listedActive<MeshRenderer>()) {
+    MeshRenderer& r = *static_cast<MeshRenderer*>(c);
+    if (!r.enabled || !r.mesh || !r.material) continue;
     const GlMesh* gl = meshes.Get(r.mesh, frame);
-    if (!gl) return;
+    if (!gl) continue;
     const glm::mat4 model = r.transform().localToWorld();
     // The mesh's sphere grows with the longest axis of the transform, so it holds the mesh however
     // the object is scaled or sheared.
     const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
                                             glm::dot(Vec3(model[1]), Vec3(model[1])),
                                             glm::dot(Vec3(model[2]), Vec3(model[2]))}));
-    if (!view.MaySee(Vec3(model * Vec4(gl->boundCentre, 1.0f)), gl->boundRadius * scale)) return;
+    const Vec3 centre(model * Vec4(gl->boundCentre, 1.0f));
+    const float radius = gl->boundRadius * scale;
+    if (!view.MaySee(centre, radius)) continue;
     const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
     const Instance instance{model, NormalMatrix(model, mirrored), r.tint};
     if (r.material->transparent) {
       const Vec3 d = Vec3(model[3]) - cameraPosition;
       transparent.push_back({gl, r.mesh.get(), r.material.get(), mirrored, instance, glm::dot(d, d)});
-      return;
+      continue;
     }
     // Groups keep the order they were first seen in, so equal-depth ties resolve the same every run.
     auto [it, added] = groupIndex.try_emplace(GroupKey{r.mesh.get(), r.material.get(), mirrored}, opaque.size());
@@ -237,12 +249,20 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
       if (groupInstances.size() < opaque.size()) groupInstances.emplace_back();
     }
     groupInstances[it->second].push_back(instance);
-  });
+    if (it->second == 0 && glm::distance(centre, cameraPosition) < radius) groundHoldsCamera = true;
+  }
 
   for (size_t g = 0; g < opaque.size(); ++g) {
     opaque[g].first = instances.size();
     opaque[g].count = groupInstances[g].size();
     instances.insert(instances.end(), groupInstances[g].begin(), groupInstances[g].end());
+  }
+  groundLast = groundHoldsCamera && opaque.size() > 1;
+  if (groundLast) {
+    groundReversed = opaque.front();
+    groundReversed.reversed = true;
+    groundReversed.first = instances.size();
+    instances.insert(instances.end(), groupInstances[0].rbegin(), groupInstances[0].rend());
   }
 
   // Far to near, one instance at a time; neighbours that share mesh and material still go in one draw.
@@ -257,7 +277,7 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
   }
 }
 
-void GlSceneRenderer::Impl::DrawBatches(const std::vector<Batch>& batches, bool blendedPass, RenderStats& stats) {
+void GlSceneRenderer::Impl::DrawBatches(std::span<const Batch> batches, bool blendedPass, RenderStats* stats) {
   glUniform1f(uTransparent, blendedPass ? 1.0f : 0.0f);
   constexpr auto kStride = static_cast<GLsizei>(sizeof(Instance));
   for (const Batch& b : batches) {
@@ -276,10 +296,12 @@ void GlSceneRenderer::Impl::DrawBatches(const std::vector<Batch>& batches, bool 
     glFrontFace(b.mirrored ? GL_CCW : GL_CW);
     glUniform4fv(uMaterialColor, 1, glm::value_ptr(b.material->color));
     glUniform1f(uUnlit, b.material->unlit ? 1.0f : 0.0f);
-    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.count));
-    ++stats.drawCalls;
-    stats.triangles += b.mesh->indexCount / 3 * static_cast<int>(b.count);
+    const size_t indexOffset = b.reversed ? static_cast<size_t>(b.mesh->indexCount) * sizeof(uint32_t) : 0;
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(indexOffset), static_cast<GLsizei>(b.count));
+    if (!stats) continue;
+    ++stats->drawCalls;
+    stats->triangles += b.mesh->indexCount / 3 * static_cast<int>(b.count);
   }
 }
 
@@ -343,13 +365,26 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
-  s.DrawBatches(s.opaque, false, stats);
+  const std::span<const Batch> opaque(s.opaque);
+  if (s.groundLast) {
+    // The ground's depth first, as if drawn first; the rest hides what it may; then its colour where
+    // its depth is still the nearest, last to first so that equal depths resolve as ever (the first wins).
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    s.DrawBatches(opaque.first(1), false, nullptr);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    s.DrawBatches(opaque.subspan(1), false, &stats);
+    glDepthFunc(GL_EQUAL);
+    s.DrawBatches(std::span(&s.groundReversed, 1), false, &stats);
+    glDepthFunc(GL_LESS);
+  } else {
+    s.DrawBatches(opaque, false, &stats);
+  }
 
   if (!s.blended.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    s.DrawBatches(s.blended, true, stats);
+    s.DrawBatches(s.blended, true, &stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
