@@ -52,6 +52,21 @@ GlMesh GlMeshCache::Upload(const Mesh& mesh) {
   }
   gl.boundCentre = 0.5f * (low + high);
   for (const Vertex& v : mesh.vertices) gl.boundRadius = std::max(gl.boundRadius, glm::distance(v.position, gl.boundCentre));
+  const size_t runIndices = static_cast<size_t>(GlMesh::kRunTriangles) * 3;
+  if (mesh.indices.size() >= 4 * runIndices) {
+    for (size_t first = 0; first + 3 <= mesh.indices.size(); first += runIndices) {
+      const size_t end = std::min(first + runIndices, mesh.indices.size() - mesh.indices.size() % 3);
+      Vec3 runLow(mesh.vertices[mesh.indices[first]].position), runHigh(runLow);
+      for (size_t i = first; i < end; ++i) {
+        runLow = glm::min(runLow, mesh.vertices[mesh.indices[i]].position);
+        runHigh = glm::max(runHigh, mesh.vertices[mesh.indices[i]].position);
+      }
+      GlMesh::Run run{0.5f * (runLow + runHigh), 0.0f};
+      for (size_t i = first; i < end; ++i)
+        run.radius = std::max(run.radius, glm::distance(mesh.vertices[mesh.indices[i]].position, run.centre));
+      gl.runs.push_back(run);
+    }
+  }
   glGenVertexArrays(1, &gl.vao);
   glGenBuffers(1, &gl.vertexBuffer);
   glGenBuffers(1, &gl.indexBuffer);

@@ -89,7 +89,24 @@ struct Batch {
   size_t first = 0;  // into the frame's instance array
   size_t count = 0;
   bool reversed = false;  // instances and triangles last to first
+  // A single copy of a mesh in runs (see GlMesh): only spans [firstSpan, +spanCount) of the frame's.
+  bool spanned = false;
+  size_t firstSpan = 0;
+  size_t spanCount = 0;
 };
+
+// Consecutive elements of a mesh's index buffer.
+struct Span {
+  GLsizei first;
+  GLsizei count;
+};
+
+// How much the transform stretches a sphere: its longest axis, so that the sphere holds the mesh
+// however the object is scaled or sheared.
+float LongestAxis(const glm::mat4& model) {
+  return std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                             glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+}
 
 struct GroupKey {
   const Mesh* mesh;
@@ -160,7 +177,10 @@ struct GlSceneRenderer::Impl {
   void DrawBatches(std::span<const Batch> batches, bool transparent, RenderStats* stats);
 
   GLuint program = 0;
-  GLuint instanceBuffer = 0;
+  // Written in turn, one a frame, each grown when too small and otherwise overwritten in place: by
+  // the time one comes round again the GPU is done with it, and no frame allocates.
+  std::array<GLuint, 3> instanceBuffers{};
+  std::array<size_t, 3> instanceCapacity{};
   GLint uViewProjection = -1, uMaterialColor = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
         uUnlit = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
 
@@ -177,6 +197,7 @@ struct GlSceneRenderer::Impl {
     float distance2;
   };
   std::vector<Instance> instances;
+  std::vector<Span> spans;
   std::vector<std::vector<Instance>> groupInstances;
   std::vector<Batch> opaque;
   // The first group seen, when its mesh surrounds the camera (the ground everything stands on): drawn
@@ -203,11 +224,11 @@ GlSceneRenderer::Impl::Impl() {
   uFogStart = at("uFogStart");
   uFogEnd = at("uFogEnd");
   uTransparent = at("uTransparent");
-  glGenBuffers(1, &instanceBuffer);
+  glGenBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
 }
 
 GlSceneRenderer::Impl::~Impl() {
-  glDeleteBuffers(1, &instanceBuffer);
+  glDeleteBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
   glDeleteProgram(program);
 }
 
@@ -218,20 +239,26 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
   blended.clear();
   transparent.clear();
   instances.clear();
+  spans.clear();
   groundHoldsCamera = false;
 
-  // Only what is active in the hierarchy, in the order it was added.
-  for (Component* c : scene.listedActive<MeshRenderer>()) {
-    MeshRenderer& r = *static_cast<MeshRenderer*>(c);
+  // Only what is active in the hierarchy, in the order it was added. The walk is bound by memory:
+  // each renderer and its transform sit in objects of their own, so both are fetched ahead.
+  const std::vector<Component*>& listed = scene.listedActive<MeshRenderer>();
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(kAhead, listed.size()); ++i) __builtin_prefetch(listed[i]);
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (i + 2 * kAhead < listed.size()) __builtin_prefetch(listed[i + 2 * kAhead]);
+    if (i + kAhead < listed.size()) {
+      const auto* t = reinterpret_cast<const char*>(&listed[i + kAhead]->transform());
+      for (size_t line = 0; line < sizeof(Transform); line += 64) __builtin_prefetch(t + line);
+    }
+    MeshRenderer& r = *static_cast<MeshRenderer*>(listed[i]);
     if (!r.enabled || !r.mesh || !r.material) continue;
     const GlMesh* gl = meshes.Get(r.mesh, frame);
     if (!gl) continue;
     const glm::mat4 model = r.transform().localToWorld();
-    // The mesh's sphere grows with the longest axis of the transform, so it holds the mesh however
-    // the object is scaled or sheared.
-    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
-                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    const float scale = LongestAxis(model);
     const Vec3 centre(model * Vec4(gl->boundCentre, 1.0f));
     const float radius = gl->boundRadius * scale;
     if (!view.MaySee(centre, radius)) continue;
@@ -256,6 +283,28 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
     opaque[g].first = instances.size();
     opaque[g].count = groupInstances[g].size();
     instances.insert(instances.end(), groupInstances[g].begin(), groupInstances[g].end());
+  }
+  // A single copy of a mesh in runs: only the runs reaching into view, in their order.
+  for (Batch& b : opaque) {
+    if (b.count != 1 || b.mesh->runs.empty()) continue;
+    const glm::mat4& model = instances[b.first].model;
+    const float scale = LongestAxis(model);
+    b.spanned = true;
+    b.firstSpan = spans.size();
+    constexpr GLsizei kRunIndices = GlMesh::kRunTriangles * 3;
+    constexpr GLsizei kGapIndices = 4 * kRunIndices;
+    for (size_t k = 0; k < b.mesh->runs.size(); ++k) {
+      const GlMesh::Run& run = b.mesh->runs[k];
+      if (!view.MaySee(Vec3(model * Vec4(run.centre, 1.0f)), run.radius * scale)) continue;
+      const GLsizei first = static_cast<GLsizei>(k) * kRunIndices;
+      const GLsizei count = std::min(kRunIndices, b.mesh->indexCount - first);
+      // A short gap is drawn through: a few triangles outside the view cost less than another draw.
+      if (spans.size() > b.firstSpan && first - (spans.back().first + spans.back().count) <= kGapIndices)
+        spans.back().count = first + count - spans.back().first;
+      else
+        spans.push_back({first, count});
+    }
+    b.spanCount = spans.size() - b.firstSpan;
   }
   groundLast = groundHoldsCamera && opaque.size() > 1;
   if (groundLast) {
@@ -296,12 +345,27 @@ void GlSceneRenderer::Impl::DrawBatches(std::span<const Batch> batches, bool ble
     glFrontFace(b.mirrored ? GL_CCW : GL_CW);
     glUniform4fv(uMaterialColor, 1, glm::value_ptr(b.material->color));
     glUniform1f(uUnlit, b.material->unlit ? 1.0f : 0.0f);
-    const size_t indexOffset = b.reversed ? static_cast<size_t>(b.mesh->indexCount) * sizeof(uint32_t) : 0;
-    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT,
-                            reinterpret_cast<const void*>(indexOffset), static_cast<GLsizei>(b.count));
-    if (!stats) continue;
+    // The reversed copy of elements [first, first + count) starts at 2 * indexCount - first - count.
+    GLsizei drawn = 0;
+    auto draw = [&](Span span) {
+      const GLsizei at = b.reversed ? 2 * b.mesh->indexCount - span.first - span.count : span.first;
+      glDrawElementsInstanced(GL_TRIANGLES, span.count, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(static_cast<size_t>(at) * sizeof(uint32_t)),
+                              static_cast<GLsizei>(b.count));
+      drawn += span.count;
+    };
+    if (!b.spanned) {
+      draw({0, b.mesh->indexCount});
+    } else {
+      const std::span<const Span> parts = std::span(spans).subspan(b.firstSpan, b.spanCount);
+      if (b.reversed)
+        std::for_each(parts.rbegin(), parts.rend(), draw);
+      else
+        std::for_each(parts.begin(), parts.end(), draw);
+    }
+    if (!stats || drawn == 0) continue;
     ++stats->drawCalls;
-    stats->triangles += b.mesh->indexCount / 3 * static_cast<int>(b.count);
+    stats->triangles += drawn / 3 * static_cast<int>(b.count);
   }
 }
 
@@ -343,10 +407,14 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   s.Collect(scene, cameraPosition, ViewVolume(viewProjection));
   if (s.instances.empty()) return stats;
 
-  glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
-  // Re-specified every frame so the driver can hand out fresh storage instead of waiting on the GPU.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instances.size() * sizeof(Instance)), s.instances.data(),
-               GL_STREAM_DRAW);
+  const size_t ring = s.frame % s.instanceBuffers.size();
+  const size_t bytes = s.instances.size() * sizeof(Instance);
+  glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffers[ring]);
+  if (bytes > s.instanceCapacity[ring]) {
+    s.instanceCapacity[ring] = bytes + bytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity[ring]), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.instances.data());
 
   glUseProgram(s.program);
   glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
