@@ -306,7 +306,16 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
     }
     b.spanCount = spans.size() - b.firstSpan;
   }
-  groundLast = groundHoldsCamera && opaque.size() > 1;
+  // The second pass repeats the ground's vertex work on the main thread; it pays only while the
+  // ground is small beside what stands on it (the game's view), not from high above the whole city.
+  auto triangles = [this](const Batch& b) {
+    size_t n = b.spanned ? 0 : static_cast<size_t>(b.mesh->indexCount) / 3;
+    for (size_t k = 0; b.spanned && k < b.spanCount; ++k) n += static_cast<size_t>(spans[b.firstSpan + k].count) / 3;
+    return n * b.count;
+  };
+  size_t standing = 0;
+  for (size_t g = 1; g < opaque.size(); ++g) standing += triangles(opaque[g]);
+  groundLast = groundHoldsCamera && opaque.size() > 1 && 4 * triangles(opaque.front()) <= standing;
   if (groundLast) {
     groundReversed = opaque.front();
     groundReversed.reversed = true;

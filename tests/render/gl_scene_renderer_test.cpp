@@ -477,8 +477,10 @@ TEST_F(GlSceneRendererTest, FacesAtEqualDepthOnAGroundAroundTheCameraResolveAsEv
     if (!c.tieBeforeGround) addTie();
     // A box standing in front that hides part of the ground.
     AddCube({1.5f, 1.5f, -1.0f}, MakeMaterial(kGreen, false, /*unlit=*/true));
+    // Enough behind it, out of sight, that the ground takes its two passes.
+    for (int i = 0; i < 10; ++i) AddCube({0, 0, 10}, unlit);
     const RenderStats stats = Draw();
-    EXPECT_EQ(stats.drawCalls, 3);
+    EXPECT_EQ(stats.drawCalls, 4);
     EXPECT_TRUE(ColorNear(Centre(), c.centre));
     EXPECT_TRUE(ColorNear(Corner(), kRed)) << "the ground's first box wins over its flush second";
     EXPECT_TRUE(ColorNear(Pixel(kSize - 12, kSize - 12), kGreen)) << "the box in front hides the ground";
@@ -512,15 +514,16 @@ TEST_F(GlSceneRendererTest, ALargeMeshIsDrawnWhereItReachesIntoView) {
     r.mesh = row;
     r.material = MakeMaterial(kWhite, false, /*unlit=*/true);
     if (asGround) {
-      // With a second renderer in view behind it, so that the ground takes its two passes.
-      AddCube({0, 0, 50}, MakeMaterial(kGreen, false, /*unlit=*/true), kWhite, 1.0f, &cam);
+      // With enough in view behind it that the ground takes its two passes.
+      for (int i = 0; i < 100; ++i) AddCube({0, 0, 50}, MakeMaterial(kGreen, false, /*unlit=*/true), kWhite, 1.0f, &cam);
     }
     for (const int at : {0, 7, -50, 50}) {
       SCOPED_TRACE(at);
       cam.transform().localPosition = {20.0f * static_cast<float>(at), 0, -1.5f};
       const RenderStats stats = Draw();
-      EXPECT_GT(stats.triangles, 0);
-      EXPECT_LT(stats.triangles, total / 4);
+      const int behind = asGround ? 100 * 12 : 0;
+      EXPECT_GT(stats.triangles, behind);
+      EXPECT_LT(stats.triangles, behind + total / 4);
       for (const auto& [x, y] : {std::pair{kSize / 2, kSize / 2}, {1, 1}, {kSize - 2, 1}, {1, kSize - 2},
                                  {kSize - 2, kSize - 2}})
         EXPECT_TRUE(ColorNear(Pixel(x, y), at % 2 == 0 ? kRed : kBlue)) << x << ", " << y;
