@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 namespace tg {
 
@@ -43,7 +44,6 @@ GlMesh GlMeshCache::Upload(const Mesh& mesh) {
     }
   }
   GlMesh gl;
-  gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
   // The box's centre, not the tightest sphere: close enough for culling, and one pass.
   Vec3 low(mesh.vertices.front().position), high(low);
   for (const Vertex& v : mesh.vertices) {
@@ -52,6 +52,21 @@ GlMesh GlMeshCache::Upload(const Mesh& mesh) {
   }
   gl.boundCentre = 0.5f * (low + high);
   for (const Vertex& v : mesh.vertices) gl.boundRadius = std::max(gl.boundRadius, glm::distance(v.position, gl.boundCentre));
+  const size_t runIndices = static_cast<size_t>(GlMesh::kRunTriangles) * 3;
+  if (mesh.indices.size() >= 4 * runIndices) {
+    for (size_t first = 0; first + 3 <= mesh.indices.size(); first += runIndices) {
+      const size_t end = std::min(first + runIndices, mesh.indices.size() - mesh.indices.size() % 3);
+      Vec3 runLow(mesh.vertices[mesh.indices[first]].position), runHigh(runLow);
+      for (size_t i = first; i < end; ++i) {
+        runLow = glm::min(runLow, mesh.vertices[mesh.indices[i]].position);
+        runHigh = glm::max(runHigh, mesh.vertices[mesh.indices[i]].position);
+      }
+      GlMesh::Run run{0.5f * (runLow + runHigh), 0.0f};
+      for (size_t i = first; i < end; ++i)
+        run.radius = std::max(run.radius, glm::distance(mesh.vertices[mesh.indices[i]].position, run.centre));
+      gl.runs.push_back(run);
+    }
+  }
   glGenVertexArrays(1, &gl.vao);
   glGenBuffers(1, &gl.vertexBuffer);
   glGenBuffers(1, &gl.indexBuffer);
@@ -73,9 +88,16 @@ GlMesh GlMeshCache::Upload(const Mesh& mesh) {
     glVertexAttribDivisor(kFirstInstanceAttribute + a, 1);
   }
 
+  // The triangles as given, then the same triangles last to first (each keeps its corner order).
+  const size_t whole = mesh.indices.size() - mesh.indices.size() % 3;
+  gl.indexCount = static_cast<GLsizei>(whole);
+  std::vector<uint32_t> indices(mesh.indices.begin(), mesh.indices.begin() + static_cast<ptrdiff_t>(whole));
+  indices.reserve(2 * whole);
+  for (size_t t = whole; t >= 3; t -= 3)
+    for (size_t k = t - 3; k < t; ++k) indices.push_back(mesh.indices[k]);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-               mesh.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   return gl;

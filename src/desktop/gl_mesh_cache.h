@@ -3,6 +3,7 @@
 // so the pointer it is keyed by cannot come back as a different mesh. Meshes are treated as immutable.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -14,10 +15,20 @@ struct GlMesh {
   GLuint vao = 0;
   GLuint vertexBuffer = 0;
   GLuint indexBuffer = 0;
+  // Whole triangles only. The buffer holds them twice: as given, then last to first (from element
+  // indexCount on), for a pass that must meet equal depths in the other order.
   GLsizei indexCount = 0;
   // A sphere around every vertex, in the mesh's own space, for leaving out what the camera cannot see.
   Vec3 boundCentre{0.0f};
   float boundRadius = 0.0f;
+  // A large mesh (the city's static part) also in runs of kRunTriangles consecutive triangles, each
+  // with its own sphere, so that a single copy of it can be drawn only where it reaches into view.
+  struct Run {
+    Vec3 centre{0.0f};
+    float radius = 0.0f;
+  };
+  static constexpr GLsizei kRunTriangles = 16;
+  std::vector<Run> runs;  // empty for meshes of fewer than four runs
 };
 
 class GlMeshCache {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -88,7 +89,25 @@ struct Batch {
   bool mirrored = false;  // negative determinant: its triangles wind the other way on screen
   size_t first = 0;  // into the frame's instance array
   size_t count = 0;
+  bool reversed = false;  // instances and triangles last to first
+  // A single copy of a mesh in runs (see GlMesh): only spans [firstSpan, +spanCount) of the frame's.
+  bool spanned = false;
+  size_t firstSpan = 0;
+  size_t spanCount = 0;
 };
+
+// Consecutive elements of a mesh's index buffer.
+struct Span {
+  GLsizei first;
+  GLsizei count;
+};
+
+// How much the transform stretches a sphere: its longest axis, so that the sphere holds the mesh
+// however the object is scaled or sheared.
+float LongestAxis(const glm::mat4& model) {
+  return std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                             glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+}
 
 struct GroupKey {
   const Mesh* mesh;
@@ -139,10 +158,13 @@ struct GlSceneRenderer::Impl {
   Impl();
   ~Impl();
   void Collect(Scene& scene, const Vec3& cameraPosition, const ViewVolume& view);
-  void DrawBatches(const std::vector<Batch>& batches, bool transparent, RenderStats& stats);
+  void DrawBatches(std::span<const Batch> batches, bool transparent, RenderStats* stats);
 
   GLuint program = 0;
-  GLuint instanceBuffer = 0;
+  // Written in turn, one a frame, each grown when too small and otherwise overwritten in place: by
+  // the time one comes round again the GPU is done with it, and no frame allocates.
+  std::array<GLuint, 3> instanceBuffers{};
+  std::array<size_t, 3> instanceCapacity{};
   GLint uViewProjection = -1, uMaterialColor = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
         uUnlit = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
 
@@ -159,8 +181,14 @@ struct GlSceneRenderer::Impl {
     float distance2;
   };
   std::vector<Instance> instances;
+  std::vector<Span> spans;
   std::vector<std::vector<Instance>> groupInstances;
   std::vector<Batch> opaque;
+  // The first group seen, when its mesh surrounds the camera (the ground everything stands on): drawn
+  // in two passes, so that its fragments under everything else are never shaded.
+  bool groundHoldsCamera = false;
+  bool groundLast = false;
+  Batch groundReversed;
   std::vector<Batch> blended;
   std::vector<Transparent> transparent;
   std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
@@ -180,11 +208,11 @@ GlSceneRenderer::Impl::Impl() {
   uFogStart = at("uFogStart");
   uFogEnd = at("uFogEnd");
   uTransparent = at("uTransparent");
-  glGenBuffers(1, &instanceBuffer);
+  glGenBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
 }
 
 GlSceneRenderer::Impl::~Impl() {
-  glDeleteBuffers(1, &instanceBuffer);
+  glDeleteBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
   glDeleteProgram(program);
 }
 
@@ -195,24 +223,35 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
   blended.clear();
   transparent.clear();
   instances.clear();
+  spans.clear();
+  groundHoldsCamera = false;
 
-  scene.ForEach<MeshRenderer>([&](MeshRenderer& r) {
-    if (!r.isActiveAndEnabled() || !r.mesh || !r.material) return;
+  // Only what is active in the hierarchy, in the order it was added. The walk is bound by memory:
+  // each renderer and its transform sit in objects of their own, so both are fetched ahead.
+  const std::vector<Component*>& listed = scene.listedActive<MeshRenderer>();
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(kAhead, listed.size()); ++i) __builtin_prefetch(listed[i]);
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (i + 2 * kAhead < listed.size()) __builtin_prefetch(listed[i + 2 * kAhead]);
+    if (i + kAhead < listed.size()) {
+      const auto* t = reinterpret_cast<const char*>(&listed[i + kAhead]->transform());
+      for (size_t line = 0; line < sizeof(Transform); line += 64) __builtin_prefetch(t + line);
+    }
+    MeshRenderer& r = *static_cast<MeshRenderer*>(listed[i]);
+    if (!r.enabled || !r.mesh || !r.material) continue;
     const GlMesh* gl = meshes.Get(r.mesh, frame);
-    if (!gl) return;
+    if (!gl) continue;
     const glm::mat4 model = r.transform().localToWorld();
-    // The mesh's sphere grows with the longest axis of the transform, so it holds the mesh however
-    // the object is scaled or sheared.
-    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
-                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
-    if (!view.MaySee(Vec3(model * Vec4(gl->boundCentre, 1.0f)), gl->boundRadius * scale)) return;
+    const float scale = LongestAxis(model);
+    const Vec3 centre(model * Vec4(gl->boundCentre, 1.0f));
+    const float radius = gl->boundRadius * scale;
+    if (!view.MaySee(centre, radius)) continue;
     const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
     const Instance instance{model, NormalMatrix(model, mirrored), r.tint};
     if (r.material->transparent) {
       const Vec3 d = Vec3(model[3]) - cameraPosition;
       transparent.push_back({gl, r.mesh.get(), r.material.get(), mirrored, instance, glm::dot(d, d)});
-      return;
+      continue;
     }
     // Groups keep the order they were first seen in, so equal-depth ties resolve the same every run.
     auto [it, added] = groupIndex.try_emplace(GroupKey{r.mesh.get(), r.material.get(), mirrored}, opaque.size());
@@ -221,12 +260,51 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
       if (groupInstances.size() < opaque.size()) groupInstances.emplace_back();
     }
     groupInstances[it->second].push_back(instance);
-  });
+    if (it->second == 0 && glm::distance(centre, cameraPosition) < radius) groundHoldsCamera = true;
+  }
 
   for (size_t g = 0; g < opaque.size(); ++g) {
     opaque[g].first = instances.size();
     opaque[g].count = groupInstances[g].size();
     instances.insert(instances.end(), groupInstances[g].begin(), groupInstances[g].end());
+  }
+  // A single copy of a mesh in runs: only the runs reaching into view, in their order.
+  for (Batch& b : opaque) {
+    if (b.count != 1 || b.mesh->runs.empty()) continue;
+    const glm::mat4& model = instances[b.first].model;
+    const float scale = LongestAxis(model);
+    b.spanned = true;
+    b.firstSpan = spans.size();
+    constexpr GLsizei kRunIndices = GlMesh::kRunTriangles * 3;
+    constexpr GLsizei kGapIndices = 4 * kRunIndices;
+    for (size_t k = 0; k < b.mesh->runs.size(); ++k) {
+      const GlMesh::Run& run = b.mesh->runs[k];
+      if (!view.MaySee(Vec3(model * Vec4(run.centre, 1.0f)), run.radius * scale)) continue;
+      const GLsizei first = static_cast<GLsizei>(k) * kRunIndices;
+      const GLsizei count = std::min(kRunIndices, b.mesh->indexCount - first);
+      // A short gap is drawn through: a few triangles outside the view cost less than another draw.
+      if (spans.size() > b.firstSpan && first - (spans.back().first + spans.back().count) <= kGapIndices)
+        spans.back().count = first + count - spans.back().first;
+      else
+        spans.push_back({first, count});
+    }
+    b.spanCount = spans.size() - b.firstSpan;
+  }
+  // The second pass repeats the ground's vertex work on the main thread; it pays only while the
+  // ground is small beside what stands on it (the game's view), not from high above the whole city.
+  auto triangles = [this](const Batch& b) {
+    size_t n = b.spanned ? 0 : static_cast<size_t>(b.mesh->indexCount) / 3;
+    for (size_t k = 0; b.spanned && k < b.spanCount; ++k) n += static_cast<size_t>(spans[b.firstSpan + k].count) / 3;
+    return n * b.count;
+  };
+  size_t standing = 0;
+  for (size_t g = 1; g < opaque.size(); ++g) standing += triangles(opaque[g]);
+  groundLast = groundHoldsCamera && opaque.size() > 1 && 4 * triangles(opaque.front()) <= standing;
+  if (groundLast) {
+    groundReversed = opaque.front();
+    groundReversed.reversed = true;
+    groundReversed.first = instances.size();
+    instances.insert(instances.end(), groupInstances[0].rbegin(), groupInstances[0].rend());
   }
 
   // Far to near, one instance at a time; neighbours that share mesh and material still go in one draw.
@@ -241,7 +319,7 @@ void GlSceneRenderer::Impl::Collect(Scene& scene, const Vec3& cameraPosition, co
   }
 }
 
-void GlSceneRenderer::Impl::DrawBatches(const std::vector<Batch>& batches, bool blendedPass, RenderStats& stats) {
+void GlSceneRenderer::Impl::DrawBatches(std::span<const Batch> batches, bool blendedPass, RenderStats* stats) {
   glUniform1f(uTransparent, blendedPass ? 1.0f : 0.0f);
   constexpr auto kStride = static_cast<GLsizei>(sizeof(Instance));
   for (const Batch& b : batches) {
@@ -260,10 +338,27 @@ void GlSceneRenderer::Impl::DrawBatches(const std::vector<Batch>& batches, bool 
     glFrontFace(b.mirrored ? GL_CCW : GL_CW);
     glUniform4fv(uMaterialColor, 1, glm::value_ptr(b.material->color));
     glUniform1f(uUnlit, b.material->unlit ? 1.0f : 0.0f);
-    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.count));
-    ++stats.drawCalls;
-    stats.triangles += b.mesh->indexCount / 3 * static_cast<int>(b.count);
+    // The reversed copy of elements [first, first + count) starts at 2 * indexCount - first - count.
+    GLsizei drawn = 0;
+    auto draw = [&](Span span) {
+      const GLsizei at = b.reversed ? 2 * b.mesh->indexCount - span.first - span.count : span.first;
+      glDrawElementsInstanced(GL_TRIANGLES, span.count, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(static_cast<size_t>(at) * sizeof(uint32_t)),
+                              static_cast<GLsizei>(b.count));
+      drawn += span.count;
+    };
+    if (!b.spanned) {
+      draw({0, b.mesh->indexCount});
+    } else {
+      const std::span<const Span> parts = std::span(spans).subspan(b.firstSpan, b.spanCount);
+      if (b.reversed)
+        std::for_each(parts.rbegin(), parts.rend(), draw);
+      else
+        std::for_each(parts.begin(), parts.end(), draw);
+    }
+    if (!stats || drawn == 0) continue;
+    ++stats->drawCalls;
+    stats->triangles += drawn / 3 * static_cast<int>(b.count);
   }
 }
 
@@ -302,10 +397,14 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   s.Collect(scene, cameraPosition, ViewVolume(viewProjection));
   if (s.instances.empty()) return stats;
 
-  glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
-  // Re-specified every frame so the driver can hand out fresh storage instead of waiting on the GPU.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instances.size() * sizeof(Instance)), s.instances.data(),
-               GL_STREAM_DRAW);
+  const size_t ring = s.frame % s.instanceBuffers.size();
+  const size_t bytes = s.instances.size() * sizeof(Instance);
+  glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffers[ring]);
+  if (bytes > s.instanceCapacity[ring]) {
+    s.instanceCapacity[ring] = bytes + bytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity[ring]), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.instances.data());
 
   glUseProgram(s.program);
   glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -324,13 +423,26 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
-  s.DrawBatches(s.opaque, false, stats);
+  const std::span<const Batch> opaque(s.opaque);
+  if (s.groundLast) {
+    // The ground's depth first, as if drawn first; the rest hides what it may; then its colour where
+    // its depth is still the nearest, last to first so that equal depths resolve as ever (the first wins).
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    s.DrawBatches(opaque.first(1), false, nullptr);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    s.DrawBatches(opaque.subspan(1), false, &stats);
+    glDepthFunc(GL_EQUAL);
+    s.DrawBatches(std::span(&s.groundReversed, 1), false, &stats);
+    glDepthFunc(GL_LESS);
+  } else {
+    s.DrawBatches(opaque, false, &stats);
+  }
 
   if (!s.blended.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    s.DrawBatches(s.blended, true, stats);
+    s.DrawBatches(s.blended, true, &stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

@@ -10,7 +10,10 @@
 // default-constructed one is used. Renderers sharing mesh and material go in one instanced draw;
 // transparent ones are drawn after, far to near, blended, without writing depth. A renderer whose
 // mesh's bounding sphere lies wholly outside the camera's view is left out (not drawn, not counted);
-// one partly inside is drawn whole.
+// one partly inside is drawn whole, except a large mesh drawn once, which is drawn only in the runs
+// of its triangles that reach into view (and counted so). Only renderers active in the hierarchy are
+// visited. Faces at equal depth resolve the same however the drawing is split: the first drawn, in
+// the order renderers were added, wins.
 #include <cstddef>
 #include <memory>
 

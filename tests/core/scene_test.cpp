@@ -512,6 +512,66 @@ TEST_F(CoreScene, ObjectsDestroyedDuringUpdateGetNoMoreHooks) {
   EXPECT_EQ(scene().Find("Leaf"), nullptr);
 }
 
+// Keeps itself in the scene's list of active components, as the renderer's components do.
+class Listed : public Component {
+ protected:
+  void OnAdded() override { scene().SetListedActive<Listed>(this, gameObject().activeInHierarchy()); }
+  void OnRemoved() override { scene().SetListedActive<Listed>(this, false); }
+  void OnActiveChanged(bool) override { scene().SetListedActive<Listed>(this, gameObject().activeInHierarchy()); }
+};
+
+class CoreListedActive : public EngineFixture {
+ protected:
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (Component* c : scene().listedActive<Listed>()) out.push_back(c->gameObject().name());
+    return out;
+  }
+  using Names_ = std::vector<std::string>;
+};
+
+TEST_F(CoreListedActive, HoldsExactlyTheActiveOnesInTheOrderTheyWereAdded) {
+  for (const char* path : {"Other", "Root/Child", "Root"}) Obj(path).AddComponent<Listed>();
+  EXPECT_EQ(Names(), (Names_{"Other", "Child", "Root"}));
+  Obj("Root").SetActive(false);
+  EXPECT_EQ(Names(), (Names_{"Other"}));
+  Obj("Root/Child").SetActive(false);
+  Obj("Root").SetActive(true);
+  EXPECT_EQ(Names(), (Names_{"Other", "Root"}));
+  Obj("Root/Child").SetActive(true);
+  EXPECT_EQ(Names(), (Names_{"Other", "Child", "Root"}));
+  // Moved under an inactive object and back.
+  Obj("Other").SetActive(false);
+  Obj("Root/Child").transform().SetParent(&Obj("Other").transform());
+  EXPECT_EQ(Names(), (Names_{"Root"}));
+  Obj("Other").SetActive(true);
+  EXPECT_EQ(Names(), (Names_{"Other", "Child", "Root"}));
+
+  // Gone as soon as it waits to be destroyed; its parent coming back does not bring it back.
+  scene().Destroy(Obj("Other/Child"));
+  EXPECT_EQ(Names(), (Names_{"Other", "Root"}));
+  Obj("Other").SetActive(false);
+  Obj("Other").SetActive(true);
+  EXPECT_EQ(Names(), (Names_{"Other", "Root"}));
+  Frames(1);
+  EXPECT_EQ(Names(), (Names_{"Other", "Root"}));
+  GameObject& late = scene().CreateObject("Late");
+  late.AddComponent<Listed>();
+  EXPECT_EQ(Names(), (Names_{"Other", "Root", "Late"}));
+}
+
+TEST_F(CoreListedActive, AReloadLeavesNothingOfTheEarlierScene) {
+  Obj("Root").AddComponent<Listed>();
+  Obj("Other").AddComponent<Listed>();
+  ASSERT_EQ(Names().size(), 2u);
+  engine.scenes().Load(kSceneName);
+  Frames(1);
+  EXPECT_TRUE(Names().empty());
+  Obj("Other").AddComponent<Listed>();
+  EXPECT_EQ(Names(), (Names_{"Other"}));
+  for (Component* c : scene().listedActive<Listed>()) EXPECT_EQ(&c->scene(), &scene());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 class CoreSceneManager : public EngineFixture {};
 

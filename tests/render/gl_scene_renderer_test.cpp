@@ -1,6 +1,8 @@
 // The scene renderer against real GL: colours read back from a 64x64 offscreen target.
 #include "desktop/gl_scene_renderer.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -371,6 +373,166 @@ TEST_F(GlSceneRendererTest, LeavingRenderersOutOfViewKeepsTheRestInOneDraw) {
   cam.transform().localRotation = LookRotation({1, 0, 0});
   EXPECT_EQ(Draw().drawCalls, 0);
   EXPECT_EQ(renderer->cachedMeshCount(), 1u);
+}
+
+// One renderer through the changes a game puts it through, drawn after each: it is drawn exactly
+// while it is enabled, active up its whole chain, alive and in view.
+TEST_F(GlSceneRendererTest, ARendererIsDrawnExactlyWhileActiveAliveAndInView) {
+  AddCamera();
+  AddLighting();
+  GameObject& parent = scene().CreateObject("Parent");
+  GameObject& other = scene().CreateObject("OtherParent");
+  MeshRenderer& r = AddCube({0, 0, 0}, MakeMaterial(kRed, false, /*unlit=*/true), kWhite, 1.0f, &parent);
+  GameObject& o = r.gameObject();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, true},
+      {"switched off", [&] { o.SetActive(false); }, false},
+      {"parent off too", [&] { parent.SetActive(false); }, false},
+      {"itself back, parent still off", [&] { o.SetActive(true); }, false},
+      {"parent back", [&] { parent.SetActive(true); }, true},
+      {"disabled", [&] { r.enabled = false; }, false},
+      {"enabled", [&] { r.enabled = true; }, true},
+      {"moved out of view", [&] { o.transform().localPosition = {8, 0, 0}; }, false},
+      {"parent moves it back into view", [&] { parent.transform().localPosition = {-8, 0, 0}; }, true},
+      {"under an inactive parent",
+       [&] {
+         other.SetActive(false);
+         o.transform().SetParent(&other.transform());
+         o.transform().localPosition = Vec3(0);
+       },
+       false},
+      {"that parent comes back", [&] { other.SetActive(true); }, true},
+      {"waiting to be destroyed", [&] { scene().Destroy(o); }, false},
+      {"destroyed", [&] { scene().DestroyPending(); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const RenderStats stats = Draw();
+    EXPECT_EQ(stats.drawCalls, step.drawn ? 1 : 0);
+    EXPECT_TRUE(ColorNear(Centre(), step.drawn ? kRed : kClear));
+  }
+}
+
+TEST_F(GlSceneRendererTest, RenderersAddedToAnInactiveObjectAppearWithIt) {
+  AddCamera();
+  GameObject& parent = scene().CreateObject("Parent");
+  parent.SetActive(false);
+  GameObject& child = scene().CreateObject("Child", &parent);
+  auto& r = child.AddComponent<MeshRenderer>();
+  r.mesh = cube;
+  r.material = MakeMaterial(kGreen, false, /*unlit=*/true);
+  EXPECT_EQ(Draw().drawCalls, 0);
+  parent.SetActive(true);
+  EXPECT_EQ(Draw().drawCalls, 1);
+  EXPECT_TRUE(ColorNear(Centre(), kGreen));
+}
+
+// Two boxes as one mesh, the first `first`-coloured and the second `second`-coloured, their fronts flush.
+MeshRef TwoFlushBoxes(Vec4 first, Vec4 second) {
+  auto mesh = std::make_shared<Mesh>(*CubeMesh(first));
+  const MeshRef other = CubeMesh(second);
+  const auto base = static_cast<uint32_t>(mesh->vertices.size());
+  mesh->vertices.insert(mesh->vertices.end(), other->vertices.begin(), other->vertices.end());
+  for (uint32_t i : other->indices) mesh->indices.push_back(base + i);
+  return mesh;
+}
+
+// A ground that surrounds the camera is drawn apart from the rest (its depth first, its colour
+// last); faces at equal depth must still resolve as they always did: the first drawn wins, within
+// its mesh and against the renderers after it.
+TEST_F(GlSceneRendererTest, FacesAtEqualDepthOnAGroundAroundTheCameraResolveAsEver) {
+  const Vec3 kFlat{1.0f, 1.0f, 0.001f};  // a thin slab; its front faces the camera at z = -0.0005
+  struct Case {
+    const char* name;
+    bool tieBeforeGround;  // the flush blue slab added before the ground
+    Vec3 tieAt;
+    Vec4 centre;           // what the centre pixel shows
+  };
+  const Case cases[] = {
+      {"a slab flush with the ground, added after it", false, {0, 0, 0}, kRed},
+      {"a slab flush with the ground, added before it", true, {0, 0, 0}, kBlue},
+      {"a slab in front of the ground", false, {0, 0, -1}, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetScene();
+    AddCamera();
+    const MaterialRef unlit = MakeMaterial(kWhite, false, /*unlit=*/true);
+    auto addTie = [&] {
+      MeshRenderer& tie = AddCube(c.tieAt, MakeMaterial(kBlue, false, /*unlit=*/true));
+      tie.transform().localScale = kFlat;
+    };
+    if (c.tieBeforeGround) addTie();
+    GameObject& ground = scene().CreateObject("Ground");
+    ground.transform().localScale = Vec3(4000.0f, 4000.0f, kFlat.z);  // its sphere holds the camera
+    auto& g = ground.AddComponent<MeshRenderer>();
+    g.mesh = TwoFlushBoxes(kRed, kGreen);
+    g.material = unlit;
+    if (!c.tieBeforeGround) addTie();
+    // A box standing in front that hides part of the ground.
+    AddCube({1.5f, 1.5f, -1.0f}, MakeMaterial(kGreen, false, /*unlit=*/true));
+    // Enough behind it, out of sight, that the ground takes its two passes.
+    for (int i = 0; i < 10; ++i) AddCube({0, 0, 10}, unlit);
+    const RenderStats stats = Draw();
+    EXPECT_EQ(stats.drawCalls, 4);
+    EXPECT_TRUE(ColorNear(Centre(), c.centre));
+    EXPECT_TRUE(ColorNear(Corner(), kRed)) << "the ground's first box wins over its flush second";
+    EXPECT_TRUE(ColorNear(Pixel(kSize - 12, kSize - 12), kGreen)) << "the box in front hides the ground";
+  }
+}
+
+// A large mesh drawn once is drawn only in the runs of its triangles that reach into view: a row of
+// boxes far wider than the view, whichever way the camera turns, and with it as the ground too.
+TEST_F(GlSceneRendererTest, ALargeMeshIsDrawnWhereItReachesIntoView) {
+  // 101 boxes along x, 10 m apart, one mesh: 1212 triangles, many runs.
+  auto row = std::make_shared<Mesh>();
+  for (int i = -50; i <= 50; ++i) {
+    const MeshRef box = CubeMesh(i % 2 == 0 ? kRed : kBlue);
+    const auto base = static_cast<uint32_t>(row->vertices.size());
+    for (Vertex v : box->vertices) {
+      v.position += Vec3(10.0f * static_cast<float>(i), 0, 0);
+      row->vertices.push_back(v);
+    }
+    for (uint32_t k : box->indices) row->indices.push_back(base + k);
+  }
+  const int total = static_cast<int>(row->indices.size() / 3);
+  for (const bool asGround : {false, true}) {
+    SCOPED_TRACE(asGround ? "as the ground" : "alone");
+    ResetScene();
+    GameObject& cam = AddCamera();
+    // Scaled twice over: boxes 2 m wide, 20 m apart. From 0.5 m ahead of a box's front, the box
+    // fills the view.
+    GameObject& o = scene().CreateObject("Row");
+    o.transform().localScale = Vec3(2.0f);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.mesh = row;
+    r.material = MakeMaterial(kWhite, false, /*unlit=*/true);
+    if (asGround) {
+      // With enough in view behind it that the ground takes its two passes.
+      for (int i = 0; i < 100; ++i) AddCube({0, 0, 50}, MakeMaterial(kGreen, false, /*unlit=*/true), kWhite, 1.0f, &cam);
+    }
+    for (const int at : {0, 7, -50, 50}) {
+      SCOPED_TRACE(at);
+      cam.transform().localPosition = {20.0f * static_cast<float>(at), 0, -1.5f};
+      const RenderStats stats = Draw();
+      const int behind = asGround ? 100 * 12 : 0;
+      EXPECT_GT(stats.triangles, behind);
+      EXPECT_LT(stats.triangles, behind + total / 4);
+      for (const auto& [x, y] : {std::pair{kSize / 2, kSize / 2}, {1, 1}, {kSize - 2, 1}, {1, kSize - 2},
+                                 {kSize - 2, kSize - 2}})
+        EXPECT_TRUE(ColorNear(Pixel(x, y), at % 2 == 0 ? kRed : kBlue)) << x << ", " << y;
+    }
+    // Turned to look along the row, it sees far more of it, still drawn in full where it shows.
+    cam.transform().localPosition = {-1040.0f, 0, 0};
+    cam.transform().localRotation = LookRotation({1, 0, 0});
+    EXPECT_TRUE(ColorNear(Centre(), kRed));
+  }
 }
 
 TEST_F(GlSceneRendererTest, WithoutAnActiveCameraItOnlyClears) {

@@ -125,6 +125,7 @@ void GameObject::NotifyActive(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  c->serial_ = scene_.NextComponentSerial();
   Component* raw = c.get();
   components_.push_back(std::move(c));
   raw->OnAdded();

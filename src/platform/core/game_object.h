@@ -102,6 +102,7 @@ class Component {
   friend class GameObject;
   friend class Scene;
   GameObject* owner_ = nullptr;
+  uint64_t serial_ = 0;  // order of adding in the scene
 };
 
 // Game logic attached to an object. Inactive objects get no hooks.

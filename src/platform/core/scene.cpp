@@ -83,6 +83,23 @@ void Scene::Destroy(GameObject& object) {
   pendingDestroy_.push_back(&object);
 }
 
+void Scene::SetListed(std::type_index type, Component* c, bool listed) {
+  // Nothing to keep while the scene goes; sparing the work keeps a large teardown linear.
+  if (tearingDown_) return;
+  std::vector<Component*>& v = listed_[type];
+  auto at = std::lower_bound(v.begin(), v.end(), c->serial_,
+                             [](const Component* o, uint64_t serial) { return o->serial_ < serial; });
+  const bool present = at != v.end() && *at == c;
+  if (listed && !present) v.insert(at, c);
+  if (!listed && present) v.erase(at);
+}
+
+const std::vector<Component*>& Scene::Listed(std::type_index type) const {
+  static const std::vector<Component*> kNone;
+  auto it = listed_.find(type);
+  return it == listed_.end() ? kNone : it->second;
+}
+
 void Scene::RemoveBehaviour(Behaviour* b) {
   // Null the entry: the frame loop may be iterating the list; it is compacted between frames.
   auto it = std::find(behaviours_.begin(), behaviours_.end(), b);

@@ -50,6 +50,15 @@ class Scene {
     for (size_t i = 0; i < it->second.size(); ++i) f(*static_cast<T*>(it->second[i]));
   }
 
+  // Components of type T that are active in the hierarchy, in the order they were added, for a system
+  // that should walk only those (the renderer). A component keeps its own entry from its OnAdded,
+  // OnActiveChanged and OnRemoved hooks; listing twice or unlisting what is not listed changes nothing.
+  // The list goes with the scene.
+  template <class T>
+  void SetListedActive(T* c, bool listed) { SetListed(typeid(T), c, listed); }
+  template <class T>
+  const std::vector<Component*>& listedActive() const { return Listed(typeid(T)); }
+
   // Engine side.
   std::vector<Behaviour*>& behaviours() { return behaviours_; }
   void AddBehaviour(Behaviour* b) { behaviours_.push_back(b); }
@@ -60,6 +69,10 @@ class Scene {
   friend class Transform;
   void DestroyNow(GameObject* object);
   void SetRoot(GameObject& object, bool root);
+  friend class GameObject;
+  uint64_t NextComponentSerial() { return ++componentsAdded_; }
+  void SetListed(std::type_index type, Component* c, bool listed);
+  const std::vector<Component*>& Listed(std::type_index type) const;
 
   Engine& engine_;
   std::string name_;
@@ -69,6 +82,8 @@ class Scene {
   std::vector<Behaviour*> behaviours_;
   std::vector<GameObject*> pendingDestroy_;
   std::unordered_map<std::type_index, std::vector<Component*>> registry_;
+  uint64_t componentsAdded_ = 0;
+  std::unordered_map<std::type_index, std::vector<Component*>> listed_;  // each in serial order
   bool tearingDown_ = false;
 };
 

@@ -41,8 +41,10 @@ class MeshRenderer : public Component {
   Vec4 tint{1.0f};       // per-object colour on top of the material's; instanced draws keep it
 
  protected:
+  // Listed with the scene while active in the hierarchy, so the renderer walks only those.
   void OnAdded() override;
   void OnRemoved() override;
+  void OnActiveChanged(bool active) override;
 };
 
 // The view: perspective, looking along the object's forward (+z) with its up (+y).
