@@ -74,7 +74,7 @@ ViewCoverage MeasureViewCoverage(tg::Scene& scene, const IdPainter& paint) {
   };
 
   // Ids for every follower near, whether or not the painter gets to draw it.
-  scene.ForEach<tg::MeshRenderer>([&](tg::MeshRenderer& r) { idOf(r); });
+  for (tg::Component* c : scene.listedActive<tg::MeshRenderer>()) idOf(*static_cast<const tg::MeshRenderer*>(c));
 
   // The whole picture: what the faded building and the opaque ones cover.
   const tg::IdPicture whole = paint(idOf);

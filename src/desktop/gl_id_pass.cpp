@@ -78,12 +78,13 @@ IdPicture GlIdPass::Draw(Scene& scene, int width, int height, const IdOf& idOf) 
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    scene.ForEach<MeshRenderer>([&](MeshRenderer& r) {
-      if (!r.isActiveAndEnabled() || !r.mesh) return;
+    for (Component* c : scene.listedActive<MeshRenderer>()) {
+      const auto& r = *static_cast<const MeshRenderer*>(c);
+      if (!r.enabled || !r.mesh) continue;
       const int64_t id = idOf(r);
-      if (id == kNotDrawn) return;
+      if (id == kNotDrawn) continue;
       const GlMesh* mesh = s.meshes.Get(r.mesh, s.frame);
-      if (!mesh) return;
+      if (!mesh) continue;
       const glm::mat4 model = r.transform().localToWorld();
       const glm::mat4 mvp = viewProjection * model;
       glBindVertexArray(mesh->vao);
@@ -94,7 +95,7 @@ IdPicture GlIdPass::Draw(Scene& scene, int width, int height, const IdOf& idOf) 
       glUniformMatrix4fv(s.uModelViewProjection, 1, GL_FALSE, glm::value_ptr(mvp));
       glUniform4fv(s.uId, 1, glm::value_ptr(IdColour(id)));
       glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-    });
+    }
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);

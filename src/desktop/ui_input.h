@@ -48,7 +48,7 @@ class UiInput {
     GameObject* object;  // the button's or the joystick's object
     bool over = true;    // a button's pointer is still inside it
     // A joystick taken off its pad: where the press landed, the stick's centre for this drag.
-    std::optional<Vec2> origin;
+    std::optional<Vec2> origin = std::nullopt;
   };
   static constexpr int64_t kMouse = INT64_MIN;
 

@@ -66,8 +66,9 @@ TEST_F(StickArea, ADragFromAnywhereLowDownSteersFromWhereItLanded) {
     engine->RunFrames(30, kDt);
     const tg::Vec3 moved = avatarAt() - before;
     EXPECT_GT(glm::length(tg::Vec2(moved.x, moved.z)), 1.0f) << "the avatar walks";
-    if (glm::length(tg::Vec2(moved.x, moved.z)) > 0.0f)
+    if (glm::length(tg::Vec2(moved.x, moved.z)) > 0.0f) {
       EXPECT_GT(glm::dot(glm::normalize(tg::Vec2(moved.x, moved.z)), c.stick), 0.7f) << "the way it was dragged";
+    }
     pointers->FingerUp(1, from + c.drag);
     EXPECT_EQ(stick().input(), tg::Vec2(0.0f)) << "letting go centres the stick";
   }
