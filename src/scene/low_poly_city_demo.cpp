@@ -170,7 +170,8 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   BuildControllerClips(scene, controller, clips);
   AttachBehaviours(cam, controller, city);
   auto& met = *Required(scene.Find("Canvas/GamePanel/FollowerCount"), "follower counter").GetComponent<FollowerCount>();
-  for (tg::GameObject* f : city.followers) met.followers.push_back(f->GetComponent<Followers>());
+  for (const auto* list : {&city.followers, &city.crowd})
+    for (tg::GameObject* f : *list) met.followers.push_back(f->GetComponent<Followers>());
 
   BindButtons(scene, controller);
 }

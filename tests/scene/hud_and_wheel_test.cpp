@@ -57,10 +57,13 @@ TEST_F(HudAndWheel, FollowerCounterShowsTheFollowersMetAsTheGameRuns) {
     StartGame(mode);
     EXPECT_EQ(Counter(), "0");
     const std::vector<tg::GameObject*> followers = Followers();
+    ASSERT_GT(followers.size(), 40u);
+    // Placed followers and, last, one of the crowd the scene alone places.
     int walkedInto = 0;
-    for (size_t i = 0; i < followers.size() && walkedInto < 4; i += 17, ++walkedInto) {
-      WalkInto(*followers[i]);
-      EXPECT_GE(FollowersMet(), walkedInto + 1);
+    for (tg::GameObject* f : {followers[0], followers[17], followers[34], followers.back()}) {
+      SCOPED_TRACE(f->name());
+      WalkInto(*f);
+      EXPECT_GE(FollowersMet(), ++walkedInto);
       EXPECT_EQ(Counter(), std::to_string(FollowersMet()));
     }
   }
