@@ -8,7 +8,6 @@
 #include "platform/nav/nav_world.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/joystick.h"
-#include "scene/low_poly_city_demo.h"
 #include "world/player_joystick.h"
 
 namespace tagalong {
@@ -49,33 +48,22 @@ void Autopilot::Forget() {
 }
 
 void Autopilot::SyncScene(tg::Engine& engine) {
-  tg::Scene* scene = engine.scene();
-  const int loads = engine.scenes().loadsDone();
-  if (scene == scene_ && loads == sceneLoad_) return;
+  if (!watch_.Changed(engine)) return;
   Forget();
-  abandoned_.clear();
-  scene_ = scene;
-  sceneLoad_ = loads;
-  controller_ = scene ? FindController(*scene) : nullptr;
+  abandoned_.Clear();
 }
 
 void Autopilot::Release(tg::Engine& engine) {
   SyncScene(engine);
-  if (controller_ && controller_->Joystick)
-    if (auto* stick = controller_->Joystick->GetComponent<tg::FixedJoystick>()) stick->Release();
+  watch_.ReleaseStick();
   Forget();
 }
 
-bool Autopilot::IsAbandoned(const tg::GameObject& o, double now) const {
-  return std::any_of(abandoned_.begin(), abandoned_.end(),
-                     [&](const Abandoned& a) { return a.object == &o && a.until > now; });
-}
-
 bool Autopilot::Choose(tg::Engine& engine, const tg::Vec3& from, double now) {
-  std::erase_if(abandoned_, [&](const Abandoned& a) { return a.until <= now; });
+  abandoned_.Expire(now);
   std::vector<Candidate> near;
   ForEachMeetable(*engine.scene(), mode_, [&](tg::GameObject& o) {
-    if (!IsAbandoned(o, now)) near.push_back({&o, Flat(from, o.transform().position())});
+    if (!abandoned_.Has(o, now)) near.push_back({&o, Flat(from, o.transform().position())});
   });
   size_t checks = std::min(kPathChecks, near.size());
   std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(checks), near.end(),
@@ -129,7 +117,7 @@ bool Autopilot::Choose(tg::Engine& engine, const tg::Vec3& from, double now) {
 
 void Autopilot::GiveUpIfStuck(double now) {
   if (now - progressAt_ < kStuckSeconds) return;
-  abandoned_.push_back({target_, now + kAbandonSeconds});
+  abandoned_.Add(*target_, now + kAbandonSeconds);
   ++givenUp_;
   Forget();
 }
@@ -145,7 +133,7 @@ tg::Vec2 Autopilot::Heading(const tg::Vec3& from, float reach) {
 
 void Autopilot::Steer(tg::Engine& engine) {
   SyncScene(engine);
-  PlayerJoystick* avatar = controller_ ? ActiveAvatar(*controller_) : nullptr;
+  PlayerJoystick* avatar = watch_.controller() ? ActiveAvatar(*watch_.controller()) : nullptr;
   tg::FixedJoystick* stick = avatar ? avatar->moveJoystick : nullptr;
   if (!stick || !ButtonsScripts::StartGame) {
     Release(engine);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/pedestrians.h"
 #include "platform/core/engine.h"
 
 namespace tagalong {
@@ -39,29 +40,21 @@ class Autopilot {
     tg::GameObject* object;
     float distance;
   };
-  struct Abandoned {
-    const tg::GameObject* object;
-    double until;
-  };
-
   void SyncScene(tg::Engine& engine);
   void Forget();
-  bool IsAbandoned(const tg::GameObject& o, double now) const;
   // Chooses the pedestrian with the shortest way among the nearest few; false when none is reachable.
   bool Choose(tg::Engine& engine, const tg::Vec3& from, double now);
   void GiveUpIfStuck(double now);
   tg::Vec2 Heading(const tg::Vec3& from, float reach);
 
-  const tg::Scene* scene_ = nullptr;
-  int sceneLoad_ = -1;
-  ButtonsScripts* controller_ = nullptr;
+  SceneWatch watch_;
   int32_t mode_ = 0;
   tg::GameObject* target_ = nullptr;
   std::vector<tg::Vec3> path_;  // corners still to reach, the avatar's position dropped
   double choseAt_ = -1e9;
   float bestLength_ = 0.0f;   // shortest way to the target seen since the last progress
   double progressAt_ = 0.0;   // when the way last got shorter by kProgress
-  std::vector<Abandoned> abandoned_;
+  SetAside abandoned_;
   int givenUp_ = 0;
 };
 

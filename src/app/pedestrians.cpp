@@ -1,6 +1,10 @@
 #include "app/pedestrians.h"
 
+#include <algorithm>
+
 #include "menu/buttons_scripts.h"
+#include "platform/ui/joystick.h"
+#include "scene/low_poly_city_demo.h"
 #include "world/player_joystick.h"
 
 namespace tagalong {
@@ -23,6 +27,29 @@ bool Meetable(const tg::GameObject& o, int32_t mode) {
     return capsule && capsule->enabled;
   }
   return false;
+}
+
+bool SceneWatch::Changed(tg::Engine& engine) {
+  tg::Scene* scene = engine.scene();
+  const int loads = engine.scenes().loadsDone();
+  if (scene == scene_ && loads == loads_) return false;
+  scene_ = scene;
+  loads_ = loads;
+  controller_ = scene ? FindController(*scene) : nullptr;
+  return true;
+}
+
+void SceneWatch::ReleaseStick() const {
+  if (controller_ && controller_->Joystick)
+    if (auto* stick = controller_->Joystick->GetComponent<tg::FixedJoystick>()) stick->Release();
+}
+
+bool SetAside::Has(const tg::GameObject& o, double now) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.object == &o && e.until > now; });
+}
+
+void SetAside::Expire(double now) {
+  std::erase_if(entries_, [&](const Entry& e) { return e.until <= now; });
 }
 
 }  // namespace tagalong

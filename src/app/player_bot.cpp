@@ -9,7 +9,6 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/joystick.h"
-#include "scene/low_poly_city_demo.h"
 #include "world/player_joystick.h"
 
 namespace tagalong {
@@ -87,38 +86,27 @@ void PlayerBot::Forget() {
 }
 
 void PlayerBot::SyncScene(tg::Engine& engine) {
-  tg::Scene* scene = engine.scene();
-  const int loads = engine.scenes().loadsDone();
-  if (scene == scene_ && loads == sceneLoad_) return;
+  if (!watch_.Changed(engine)) return;
   Forget();
-  ignored_.clear();
-  scene_ = scene;
-  sceneLoad_ = loads;
-  controller_ = scene ? FindController(*scene) : nullptr;
+  ignored_.Clear();
 }
 
 void PlayerBot::Release(tg::Engine& engine) {
   SyncScene(engine);
-  if (controller_ && controller_->Joystick)
-    if (auto* stick = controller_->Joystick->GetComponent<tg::FixedJoystick>()) stick->Release();
+  watch_.ReleaseStick();
   Forget();
-}
-
-bool PlayerBot::IsIgnored(const tg::GameObject& o, double now) const {
-  return std::any_of(ignored_.begin(), ignored_.end(),
-                     [&](const Ignored& i) { return i.object == &o && i.until > now; });
 }
 
 tg::GameObject* PlayerBot::Look(tg::Engine& engine, const tg::GameObject& camera, const tg::Vec3& from,
                                 double now) {
-  std::erase_if(ignored_, [&](const Ignored& i) { return i.until <= now; });
+  ignored_.Expire(now);
   const int32_t mode = PlayerJoystick::GameMode;
   tg::GameObject* nearest = nullptr;
   float nearestDistance = 0.0f;
   bool lookingStillSeen = false;
   float lookingDistance = 0.0f;
   ForEachMeetable(*engine.scene(), mode, [&](tg::GameObject& o) {
-    if (IsIgnored(o, now)) return;
+    if (ignored_.Has(o, now)) return;
     const tg::Vec3 at = o.transform().position();
     if (!Sees(engine, camera, options_.aspect, at + tg::Vec3(0.0f, kMiddle, 0.0f))) return;
     const float distance = Flat(from, at);
@@ -175,7 +163,7 @@ tg::Vec2 PlayerBot::Walk(tg::Engine& engine, const tg::Vec3& from, double now) {
 
 void PlayerBot::Steer(tg::Engine& engine) {
   SyncScene(engine);
-  PlayerJoystick* avatar = controller_ ? ActiveAvatar(*controller_) : nullptr;
+  PlayerJoystick* avatar = watch_.controller() ? ActiveAvatar(*watch_.controller()) : nullptr;
   tg::FixedJoystick* stick = avatar ? avatar->moveJoystick : nullptr;
   const tg::GameObject* camera = engine.scene() ? ActiveCamera(*engine.scene()) : nullptr;
   if (!stick || !camera || !ButtonsScripts::StartGame) {
@@ -205,7 +193,7 @@ void PlayerBot::Steer(tg::Engine& engine) {
     bestDistance_ = distance;
     progressAt_ = now;
   } else if (now - progressAt_ >= kStuckSeconds) {
-    ignored_.push_back({acting_, now + kIgnoreSeconds});
+    ignored_.Add(*acting_, now + kIgnoreSeconds);
     Forget();
     stick->SetInput(Walk(engine, from, now));
     return;

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "app/pedestrians.h"
 #include "platform/core/engine.h"
 
 namespace tagalong {
@@ -53,29 +54,21 @@ class PlayerBot {
     tg::GameObject* who;  // null: nobody in sight
     tg::Vec3 where;
   };
-  struct Ignored {
-    const tg::GameObject* object;
-    double until;
-  };
-
   void SyncScene(tg::Engine& engine);
   void Forget();
   tg::GameObject* Look(tg::Engine& engine, const tg::GameObject& camera, const tg::Vec3& from, double now);
   tg::Vec2 Walk(tg::Engine& engine, const tg::Vec3& from, double now);
   tg::Vec2 Aim(const tg::Vec2& direction);
-  bool IsIgnored(const tg::GameObject& o, double now) const;
 
   Options options_;
   std::mt19937 random_;
-  const tg::Scene* scene_ = nullptr;
-  int sceneLoad_ = -1;
-  ButtonsScripts* controller_ = nullptr;
+  SceneWatch watch_;
   std::deque<Sight> seen_;  // what the screen showed over the last kReactionSeconds and a bit
   tg::GameObject* looking_ = nullptr;  // the pedestrian the eye is on now
   tg::GameObject* acting_ = nullptr;   // the one the hand steers for
   float bestDistance_ = 0.0f;          // nearest the avatar has come to it
   double progressAt_ = 0.0;
-  std::vector<Ignored> ignored_;
+  SetAside ignored_;
   tg::Vec2 street_{0.0f, 1.0f};  // heading while nobody is in sight
   tg::Vec3 walkedFrom_{0.0f};
   double walkCheckAt_ = 0.0;

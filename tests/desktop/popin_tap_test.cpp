@@ -2,7 +2,7 @@
 // the finger, so a button's edge where the finger went down is off the button once it has grown.
 #include <gtest/gtest.h>
 
-#include "menu/startup_fixture.h"
+#include "desktop/pointer_fixture.h"
 #include "platform/ui/layout.h"
 #include "support/ui_events.h"
 
@@ -11,16 +11,8 @@ namespace {
 
 constexpr float kSlowFrame = 0.1f;
 
-class PopInTap : public testing::MenuFixture {
+class PopInTap : public testing::WithPointers<testing::MenuFixture> {
  protected:
-  void SetUp() override {
-    MenuFixture::SetUp();
-    pointers = std::make_unique<testing::Pointers>(*engine);
-  }
-  void TearDown() override {
-    pointers.reset();
-    MenuFixture::TearDown();
-  }
   // The mode panel one slow frame into its pop-in, and a pixel just inside the lower edge of the
   // first mode's button as drawn now, which is off the button once the panel has grown.
   tg::Vec2 OpenModesAndAimLow() {
@@ -33,8 +25,6 @@ class PopInTap : public testing::MenuFixture {
     return {drawn.center().x, drawn.max.y - 4.0f};
   }
   bool Started() { return Shown(&Obj("Canvas/GamePanel")); }
-
-  std::unique_ptr<testing::Pointers> pointers;
 };
 
 TEST_F(PopInTap, AStillFingerOnAGrowingButtonPressesIt) {

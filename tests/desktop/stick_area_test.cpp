@@ -3,7 +3,7 @@
 // joystick is shown, a press moves nothing. Real SDL events through the desktop's input.
 #include <gtest/gtest.h>
 
-#include "menu/ads_scene_fixture.h"
+#include "desktop/pointer_fixture.h"
 #include "platform/ui/joystick.h"
 #include "support/ui_events.h"
 
@@ -13,16 +13,8 @@ namespace {
 using testing::kDt;
 using testing::kWindow;
 
-class StickArea : public testing::AdsSceneFixture {
+class StickArea : public testing::PointerSceneFixture {
  protected:
-  void SetUp() override {
-    AdsSceneFixture::SetUp();
-    pointers = std::make_unique<testing::Pointers>(*engine);
-  }
-  void TearDown() override {
-    pointers.reset();
-    AdsSceneFixture::TearDown();
-  }
   void StartAGame() {
     Press("PlayButton");
     engine->RunFrames(2, kDt);
@@ -39,7 +31,6 @@ class StickArea : public testing::AdsSceneFixture {
     return at;
   }
 
-  std::unique_ptr<testing::Pointers> pointers;
 };
 
 TEST_F(StickArea, ADragFromAnywhereLowDownSteersFromWhereItLanded) {

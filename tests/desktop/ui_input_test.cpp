@@ -3,7 +3,7 @@
 // reloads) belong to the scene that is gone. They press nothing and touch nothing of it.
 #include <gtest/gtest.h>
 
-#include "menu/ads_scene_fixture.h"
+#include "desktop/pointer_fixture.h"
 #include "support/ui_events.h"
 
 namespace tagalong {
@@ -11,16 +11,8 @@ namespace {
 
 using testing::kDt;
 
-class InputAcrossAReload : public testing::AdsSceneFixture {
+class InputAcrossAReload : public testing::PointerSceneFixture {
  protected:
-  void SetUp() override {
-    AdsSceneFixture::SetUp();
-    pointers = std::make_unique<testing::Pointers>(*engine);
-  }
-  void TearDown() override {
-    pointers.reset();
-    AdsSceneFixture::TearDown();
-  }
   int32_t Balance() { return SafePrefs::GetInt(keys::Balance, 0); }
   // The reloaded menu takes a press again: its mode panel opens.
   void ExpectAWorkingMenu() {
@@ -30,7 +22,6 @@ class InputAcrossAReload : public testing::AdsSceneFixture {
     EXPECT_TRUE(Shown(controller().ModePanel));
   }
 
-  std::unique_ptr<testing::Pointers> pointers;
 };
 
 TEST_F(InputAcrossAReload, TheSecondReleaseOfADoubleClickOnFinishComesToTheNewScene) {
