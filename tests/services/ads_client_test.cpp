@@ -430,7 +430,7 @@ TEST_F(AdsClientTest, TheLongestAllowedTextsStayInsideTheCard) {
       auto ad = Loaded(client->CreateInterstitialAd("i"), seen);
       ad->Show();
       Run(3.5);  // the close control shows too
-      for (Vec2 window : {Vec2{540, 960}, Vec2{360, 640}, Vec2{960, 540}})
+      for (Vec2 window : {Vec2{540, 960}, Vec2{360, 640}, Vec2{960, 540}, Vec2{412, 915}, Vec2{915, 412}})
         for (const UiFinding& f : LintUi(*engine->scene(), window, *font))
           ADD_FAILURE() << title.substr(0, 12) << (image ? " with picture" : "") << " at " << window.x << "x" << window.y
                         << ": " << f.path << ": " << f.what << " " << f.other;
