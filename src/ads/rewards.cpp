@@ -18,8 +18,7 @@ constexpr std::array<const char*, 5> kWheelClips = {"LuckyWheel_X2", "LuckyWheel
 
 // One and a half times the two games of the cycle. Wrapping sum: stored values are outside input.
 int32_t MoneyBonusAmount() {
-  const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(SafePrefs::GetInt(keys::MoneyBonusFirst, 0)) +
-                                           static_cast<uint32_t>(SafePrefs::GetInt(keys::MoneyBonusSecond, 0)));
+  const int64_t sum = int64_t{SafePrefs::GetInt(keys::MoneyBonusFirst, 0)} + SafePrefs::GetInt(keys::MoneyBonusSecond, 0);
   return tg::RoundToInt(static_cast<float>(sum) * 1.5f);
 }
 
@@ -37,9 +36,7 @@ void ButtonsScripts::HandleUserEarnedReward(tg::AdObject&, const tg::AdEventArgs
       break;
     case 2: SpinWheel(); break;
     case 1: {
-      // Wrapping add, like every sum of stored values.
-      const uint32_t balance = static_cast<uint32_t>(SafePrefs::GetInt(keys::Balance, 0));
-      SafePrefs::SetInt(keys::Balance, static_cast<int32_t>(balance + static_cast<uint32_t>(MoneyBonusAmount())));
+      SafePrefs::SetInt(keys::Balance, tg::ClampToInt32(int64_t{SafePrefs::GetInt(keys::Balance, 0)} + MoneyBonusAmount()));
       engine().scenes().Load(kCityScene);
       break;
     }

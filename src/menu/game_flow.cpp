@@ -159,7 +159,7 @@ void ButtonsScripts::EndGame() {
   TAGALONG_REQUIRED(LosePanel).SetActive(true);
   TAGALONG_REQUIRED(Joystick).SetActive(false);
   TAGALONG_REQUIRED(EarningsPerGameWithoutMultiply).text = IntText(RoundedEarnings());
-  TAGALONG_REQUIRED(EarningsPerGameWithMultiply).text = IntText(3 * RoundedEarnings());
+  TAGALONG_REQUIRED(EarningsPerGameWithMultiply).text = IntText(tg::ClampToInt32(3 * int64_t{RoundedEarnings()}));
   AdditionalMultiply = 1;
   AdditionalTime = 0;
   TAGALONG_REQUIRED(SulkaBonusObj).SetActive(false);
@@ -201,7 +201,7 @@ void ButtonsScripts::OfferWheel() {
 
 void ButtonsScripts::SimpleFinish() {
   const int32_t earned = RoundedEarnings();
-  SafePrefs::SetInt(keys::Balance, SafePrefs::GetInt(keys::Balance, 0) + earned);
+  SafePrefs::SetInt(keys::Balance, tg::ClampToInt32(int64_t{SafePrefs::GetInt(keys::Balance, 0)} + earned));
   if (GameNumberForMenuMoneyBonus == 1) SafePrefs::SetInt(keys::MoneyBonusFirst, earned);
   if (GameNumberForMenuMoneyBonus == 2) SafePrefs::SetInt(keys::MoneyBonusSecond, earned);
   engine().scenes().Load(kCityScene);

@@ -1,5 +1,6 @@
 // What each reward grants, the wheel, the menu money bonus and the result panel's displays, on the
 // real scene with the ads SDK double.
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,43 @@ TEST_F(Rewards, MoneyBonusPaysOneAndAHalfTimesTheTwoGamesThenReloads) {
     EXPECT_EQ(SafePrefs::GetInt(keys::Balance, 0), before + k.paid);
     engine->RunFrame(kDt);
     EXPECT_EQ(engine->scenes().loadsDone(), loads + 1);
+  }
+}
+
+// Every gain that reaches the wallet, at the top of what it can hold: the wallet stays at its
+// largest instead of wrapping round to a debt.
+TEST_F(Rewards, AWalletAtItsLargestStaysThere) {
+  constexpr int32_t kTop = INT32_MAX;
+  struct Case {
+    const char* name;
+    std::function<void()> gain;
+  };
+  const Case cases[] = {
+      {"finish", [&] {
+         EndAGame();
+         SafePrefs::SetFloat(keys::EarningsPerGame, 10.0f);
+         BackToTheMenu();
+       }},
+      {"Kresh2", [&] {
+         SafePrefs::SetInt(keys::StatusOf_Kresh2, 0);
+         c().Kresh2();
+       }},
+      {"money bonus of two games at the top", [&] {
+         SafePrefs::SetInt(keys::MoneyBonusFirst, kTop);
+         SafePrefs::SetInt(keys::MoneyBonusSecond, kTop);
+         ButtonsScripts::GameNumberForMenuMoneyBonus = 2;
+         ads.loadInstantly = true;
+         MenuLoad();
+         ads.loadInstantly = false;
+         Watch(&ButtonsScripts::GetMoneyBonus);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    MenuLoad();
+    SafePrefs::SetInt(keys::Balance, kTop - 5);
+    k.gain();
+    EXPECT_EQ(SafePrefs::GetInt(keys::Balance, 0), kTop);
   }
 }
 

@@ -58,4 +58,10 @@ bool SameBits(const T& a, const T& b) {
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 int32_t RoundToInt(float value);
 
+// A sum or product of stored amounts as the nearest 32-bit value: a wallet at its largest stays there
+// rather than wrapping round to a debt.
+inline int32_t ClampToInt32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 }  // namespace tg
