@@ -270,7 +270,9 @@ void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
   ag.params.updateFlags = kUpdateFlags;
   if (a.destinationChanged_ && TakesFirstWay(slot)) ApplyDestination(a, slot, ag, index);
 
-  const bool standing = !(a.speed > 0.0f);
+  // Still waiting for its first way: held, so that it neither steers nor gets pushed about.
+  const bool waiting = a.destinationChanged_ && !slot.hasWay;
+  const bool standing = !(a.speed > 0.0f) || waiting;
   slot.overridden = hadOverride || standing;
   if (slot.overridden) {
     // The crowd neither steers it nor lets others push it; Finish places it.

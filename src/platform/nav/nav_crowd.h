@@ -12,7 +12,7 @@
 //
 // Agents beyond the capacity do not join; they try again each phase and get in once room frees.
 // In the first phases of a newly loaded scene only crowd_settings::kFirstWaysPerStep agents a
-// phase get their first way searched; the others stand until their turn.
+// phase get their first way searched; the others stand, held, until their turn.
 #include <memory>
 
 #include "platform/core/math.h"
