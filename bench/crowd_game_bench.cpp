@@ -9,6 +9,8 @@
 // pedestrian has been met, tops the crowd up with wandering followers to the agent count asked
 // for, and walks the avatar onto the ring of roads at x, z = -48 and 48 (the loop BM_CrowdStep's
 // lead walks); the measured frames keep it going round that ring by the stick.
+// Asked for fewer agents than the scene places, the game switches the scene's extra crowd ("Crowd")
+// off before it starts, so that /113 keeps measuring the scene it measured before that crowd came.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,6 +93,8 @@ class CrowdGame : tg::HeadlessServices {
     http.RespondNext(200, "");
     engine_.scenes().Load(tagalong::kCityScene);
     engine_.RunUntil([&] { return tagalong::StartupSettled(engine_); }, kDt, 600);
+    if (agents < modules_.crowd.agentCount())
+      if (tg::GameObject* crowd = engine_.scene()->Find("Crowd")) crowd->SetActive(false);
     controller().FirstMode();
     engine_.RunUntil([] { return ButtonsScripts::StartGame; }, kDt, 600);
     controller().TimeForGame = 1e6f;  // the clock never ends this game

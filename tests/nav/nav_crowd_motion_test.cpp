@@ -2,6 +2,7 @@
 // the way it keeps to a destination that slides along a long way from where its way was searched.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "nav/nav_test_scenes.h"
@@ -86,6 +87,45 @@ TEST_F(NavCrowdMotionTest, ADestinationSlidingFarGetsAFreshWay) {
   engine.RunFrame(kDt);
   EXPECT_NEAR(a.remainingDistance(), WayLength(world.mesh()->FindPath(a.transform().position(), dest)), 0.5f);
   EXPECT_LT(a.remainingDistance(), 10.0f);
+}
+
+// A scene that loads with a crowd wanting its ways all at once: every agent sets out within the
+// first frames and arrives. Agents joining later in the same scene, as many at once, all set out at
+// the first phase.
+TEST_F(NavCrowdMotionTest, ANewScenesWholeCrowdSetsOutWithinItsFirstFramesAndArrives) {
+  constexpr int kAgents = 30;
+  const auto row = [](int i, float z) { return Vec3(-14.5f + static_cast<float>(i), 0.0f, z); };
+  engine.scenes().Register("Crowd", [&](Scene& scene) {
+    for (int i = 0; i < kAgents; ++i) {
+      GameObject& o = scene.CreateObject("Agent_" + std::to_string(i));
+      o.transform().SetPosition(row(i, -15.0f));
+      o.AddComponent<NavMeshAgent>();
+    }
+  });
+  engine.scenes().Load("Crowd");
+  engine.RunFrame(kDt);  // the load, at the end of the frame
+  std::vector<NavMeshAgent*> crowd;
+  engine.scene()->ForEach<NavMeshAgent>([&](NavMeshAgent& a) { crowd.push_back(&a); });
+  ASSERT_EQ(static_cast<int>(crowd.size()), kAgents);
+  for (int i = 0; i < kAgents; ++i) ASSERT_TRUE(crowd[static_cast<size_t>(i)]->SetDestination(row(i, 15.0f)));
+
+  engine.RunFrames(30, kDt);
+  for (int i = 0; i < kAgents; ++i)
+    EXPECT_GT(glm::distance(crowd[static_cast<size_t>(i)]->transform().position(), row(i, -15.0f)), 0.3f) << i;
+  const auto arrived = [&] {
+    for (const NavMeshAgent* a : crowd)
+      if (a->remainingDistance() > 0.5f) return false;
+    return true;
+  };
+  EXPECT_GT(engine.RunUntil(arrived, kDt, 60 * 30), 0);
+
+  std::vector<NavMeshAgent*> late;
+  for (int i = 0; i < kAgents; ++i) {
+    late.push_back(&Agent(row(i, -15.0f)));
+    ASSERT_TRUE(late.back()->SetDestination(row(i, 0.0f) + Vec3(0.0f, 0.0f, -8.0f)));
+  }
+  engine.RunFrames(2, kDt);
+  for (int i = 0; i < kAgents; ++i) EXPECT_GT(glm::length(late[static_cast<size_t>(i)]->velocity()), 0.0f) << i;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,7 @@ struct NavCrowd::Impl {
     Vec3 overrideVelocity{0.0f};
     float startPos[3] = {0.0f, 0.0f, 0.0f};
     float drift = 0.0f;  // how far the destination slid since its way was searched
+    bool hasWay = false;  // took up a destination since it joined
     Tail tail;
   };
 
@@ -86,6 +88,7 @@ struct NavCrowd::Impl {
   };
   const Snap& SnapDestination(const NavMeshAgent& agent);
   void ApplyDestination(NavMeshAgent& agent, Slot& slot, dtCrowdAgent& ag, int index);
+  bool TakesFirstWay(Slot& slot);
   void Search(Slot& slot, dtCrowdAgent& ag, int index, dtPolyRef ref, const float* target);
   void Finish(Slot& slot, dtCrowdAgent& ag, float dt);
   float Remaining(Slot& slot, const dtCrowdAgent& ag, const NavMeshAgent& agent);
@@ -102,6 +105,10 @@ struct NavCrowd::Impl {
   std::vector<Slot> slots;
   int count = 0;
   Snap lastSnap;  // this step's last
+  // A new scene's whole crowd joins in one phase: its first ways are searched a few a phase.
+  int seenLoads = -1;
+  bool spreading = false;
+  int firstWaysLeft = 0;
   std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPathPolys);
   std::vector<float> corners = std::vector<float>(static_cast<size_t>(kMaxTailCorners) * 3);
   std::shared_ptr<NavCrowd*> handle;
@@ -240,6 +247,14 @@ void NavCrowd::Impl::ApplyDestination(NavMeshAgent& a, Slot& slot, dtCrowdAgent&
   Search(slot, ag, index, ref, target);
 }
 
+bool NavCrowd::Impl::TakesFirstWay(Slot& slot) {
+  if (slot.hasWay) return true;
+  if (firstWaysLeft <= 0) return false;  // stands where it joined until its turn
+  --firstWaysLeft;
+  slot.hasWay = true;
+  return true;
+}
+
 void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
   if (a.crowd_ && a.crowd_ != &owner) return;
   const bool wanted = a.isActiveAndEnabled();
@@ -253,9 +268,11 @@ void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
   ag.params.maxSpeed = NonNegative(a.speed);
   ag.params.maxAcceleration = NonNegative(a.acceleration);
   ag.params.updateFlags = kUpdateFlags;
-  if (a.destinationChanged_) ApplyDestination(a, slot, ag, index);
+  if (a.destinationChanged_ && TakesFirstWay(slot)) ApplyDestination(a, slot, ag, index);
 
-  const bool standing = !(a.speed > 0.0f);
+  // Still waiting for its first way: held, so that it neither steers nor gets pushed about.
+  const bool waiting = a.destinationChanged_ && !slot.hasWay;
+  const bool standing = !(a.speed > 0.0f) || waiting;
   slot.overridden = hadOverride || standing;
   if (slot.overridden) {
     // The crowd neither steers it nor lets others push it; Finish places it.
@@ -364,7 +381,14 @@ void NavCrowd::Step(float dt) {
   Scene* scene = w.engine.scene();
   if (!scene) return;
   w.lastSnap = {};
+  if (const int loads = w.engine.scenes().loadsDone(); loads != w.seenLoads) {
+    w.seenLoads = loads;
+    w.spreading = true;
+  }
+  w.firstWaysLeft = w.spreading ? kFirstWaysPerStep : std::numeric_limits<int>::max();
   scene->ForEach<NavMeshAgent>([&](NavMeshAgent& a) { w.Prepare(a); });
+  // Spreading ends with the first phase that had a way for every agent that wanted one.
+  if (w.crowd) w.spreading = w.spreading && w.firstWaysLeft <= 0;
   if (!w.crowd || w.count == 0) return;
   if (dt > 0.0f) w.crowd->update(dt, nullptr);
   for (auto& slot : w.slots)

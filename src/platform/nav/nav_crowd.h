@@ -11,6 +11,8 @@
 // it where its object stands and walks on toward its destination.
 //
 // Agents beyond the capacity do not join; they try again each phase and get in once room frees.
+// In the first phases of a newly loaded scene only crowd_settings::kFirstWaysPerStep agents a
+// phase get their first way searched; the others stand, held, until their turn.
 #include <memory>
 
 #include "platform/core/math.h"

@@ -31,6 +31,9 @@ struct Avoidance {
 };
 inline constexpr Avoidance kAvoidance{0.5f, 2.0f, 0.75f, 0.75f, 2.5f, 2.5f, 33, 5, 2, 2};
 
+// The native crowd: a newly loaded scene's agents all join in its first phase; their first ways
+// are searched this many a phase, in the order they come, the rest standing a few frames longer.
+inline constexpr int kFirstWaysPerStep = 8;
 // Searches for a new way: enough nodes to cross the city.
 inline constexpr int kSearchNodes = 4096;
 // One less than the corridor Detour gives every agent (256 polygons): a longer way is walked in

@@ -104,9 +104,20 @@ struct NavMesh::Impl {
     float distance = 0.0f;
   };
 
+  // Most questions are about a point on the mesh or just by it.
+  static constexpr float kNearFirst = 0.5f;
+
   // The nearest mesh point within radius, or ref 0.
   Located Nearest(const Vec3& point, float radius) const {
     if (!query || !Finite(point) || std::isnan(radius) || radius < 0.0f) return {};
+    // A point found within the small box's half size is the nearest anywhere: a nearer one would
+    // lie inside that box too.
+    if (radius > kNearFirst)
+      if (const Located near = NearestInBox(point, kNearFirst); near.ref != 0) return near;
+    return NearestInBox(point, radius);
+  }
+
+  Located NearestInBox(const Vec3& point, float radius) const {
     // Only the part of the box over the mesh: far points and huge radii stay cheap.
     const Vec3 lo = glm::max(point - Vec3(radius), boundsMin);
     const Vec3 hi = glm::min(point + Vec3(radius), boundsMax);
