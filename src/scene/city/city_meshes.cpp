@@ -52,6 +52,17 @@ tg::MaterialRef MakeMaterial(const char* name, Vec4 color, bool transparent = fa
   return m;
 }
 
+// A follower standing this close in front of the avatar would hide it from the camera's height
+// (taller than the avatar's feet over that stretch of ground); farther in front it no longer can.
+constexpr float kCrowdDepth = 2.5f;
+
+tg::MaterialRef DrawnOverCrowd(const tg::MaterialRef& m) {
+  auto over = std::make_shared<tg::Material>(*m);
+  over->name += "OverCrowd";
+  over->drawnOver = kCrowdDepth;
+  return over;
+}
+
 // Dark window columns on the four walls of a unit box, from y0 to y1 of its height.
 void WindowColumns(MeshBuilder& b, float y0, float y1, float halfWidth, int columns) {
   const float h = y1 - y0;
@@ -488,6 +499,8 @@ CityMeshes MakeMeshes() {
   m.followerJoined = MakeMaterial("FollowerJoined", Vec4(0.35f, 1.0f, 0.45f, 1), false, /*unlit=*/true);
   m.characters = MakeMaterial("Characters", kWhite);
   m.glow = MakeMaterial("Glow", kWhite, false, /*unlit=*/true);
+  m.avatarCharacters = DrawnOverCrowd(m.characters);
+  m.avatarGlow = DrawnOverCrowd(m.glow);
   m.carPaint = MakeMaterial("Car", kWhite);
   m.props = MakeMaterial("Props", kWhite);
   return m;
