@@ -190,5 +190,31 @@ TEST_F(ViewCoverageTest, CountsTheJoinedFollowersNearTheAvatarThatShow) {
   EXPECT_EQ(behind.followersNearShown, 1) << behind.Describe();
 }
 
+TEST_F(ViewCoverageTest, TheAvatarShowsOverItsCrowdPressedInFrontOfIt) {
+  // Met followers between the camera and the avatar, as a gathered crowd stands on the camera's side.
+  KeepOnly({{0, AvatarAt() + tg::Vec3(0.0f, 0.0f, -0.8f)}, {1, AvatarAt() + tg::Vec3(0.4f, 0.0f, -1.6f)},
+            {2, AvatarAt() + tg::Vec3(-0.4f, 0.0f, -1.6f)}});
+  for (const char* met : {"Follower_0", "Follower_1", "Follower_2"})
+    Obj(met).GetComponent<tg::BoxCollider>()->enabled = false;
+  const ViewCoverage v = Measure();
+  EXPECT_TRUE(v.avatarFullyVisible()) << v.Describe();
+  EXPECT_EQ(v.followersNear, 3) << v.Describe();
+  // Drawn where it stands instead, the same crowd hides it.
+  std::vector<tg::Transform*> parts{&avatar->transform()};
+  while (!parts.empty()) {
+    tg::Transform* t = parts.back();
+    parts.pop_back();
+    for (size_t k = 0; k < t->childCount(); ++k) parts.push_back(&t->GetChild(k));
+    auto* r = t->gameObject().GetComponent<tg::MeshRenderer>();
+    if (!r || !r->material) continue;
+    EXPECT_GT(r->material->drawnOver, 0.0f) << t->gameObject().name();
+    auto plain = std::make_shared<tg::Material>(*r->material);
+    plain->drawnOver = 0.0f;
+    r->material = plain;
+  }
+  const ViewCoverage hidden = Measure();
+  EXPECT_FALSE(hidden.avatarFullyVisible()) << hidden.Describe();
+}
+
 }  // namespace
 }  // namespace tagalong

@@ -4,6 +4,7 @@
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
 #include "world/crowd_fixture.h"
+#include "world/follow.h"
 
 namespace tagalong::world_test {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(Following, JoiningShowsTheMarkerAtOnceAndTheColoursHalfASecondLater) {
   EXPECT_TRUE(follower->ZorvanControll);
   EXPECT_EQ(follower->ZorvanTransform, &avatar->transform());
   EXPECT_EQ(agent().speed, 13.0f);
-  EXPECT_EQ(agent().acceleration, 13.0f);
+  EXPECT_EQ(agent().acceleration, kFollowAcceleration);
   EXPECT_TRUE(ChildOf(*follower, 2).activeSelf());
   auto* body = ChildOf(*follower, 0).GetComponent<tg::MeshRenderer>();
   Frames(3, kDt);  // 0.375 s
@@ -225,7 +226,7 @@ TEST_F(Companion, StartsRunningAfterTheWornLooksAvatar) {
   Load();
   EXPECT_TRUE(AnimatorOf(*kresh).GetBool("MeetingZorvan"));
   EXPECT_EQ(AgentOf(*kresh).speed, 13.0f);
-  EXPECT_EQ(AgentOf(*kresh).acceleration, 13.0f);
+  EXPECT_EQ(AgentOf(*kresh).acceleration, kFollowAcceleration);
   EXPECT_EQ(kresh->zorvanNumber, 0) << "until the shop refresh points it";
   kresh->SetTargetForKresh();
   EXPECT_EQ(kresh->zorvanNumber, 1);

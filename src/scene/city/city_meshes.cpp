@@ -54,7 +54,7 @@ tg::MaterialRef MakeMaterial(const char* name, Vec4 color, bool transparent = fa
 
 // A follower standing this close in front of the avatar would hide it from the camera's height
 // (taller than the avatar's feet over that stretch of ground); farther in front it no longer can.
-constexpr float kCrowdDepth = 2.5f;
+constexpr float kCrowdDepth = 10.0f;
 
 tg::MaterialRef DrawnOverCrowd(const tg::MaterialRef& m) {
   auto over = std::make_shared<tg::Material>(*m);
