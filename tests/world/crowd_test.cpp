@@ -146,7 +146,8 @@ TEST_F(Following, AtRestAFollowerCloserThanThreeStopsAtOnce) {
 }
 
 TEST_F(Following, AtRestAFartherFollowerStopsOneSecondAfterTheStickWasReleased) {
-  Meet(Vec3(-16, 0, 0), Vec3(0, 0, 0));
+  const Vec3 start(-18, 0, -16);  // far enough that a second of running leaves it over 3 m off
+  Meet(start, Vec3(0, 0, 0));
   Move(Vec3(1, 0, 0));
   Frames(4, kDt);
   Move(Vec3(0));  // released
@@ -154,7 +155,7 @@ TEST_F(Following, AtRestAFartherFollowerStopsOneSecondAfterTheStickWasReleased) 
   const Vec3 before = follower->transform().position();
   Frames(1, kDt);  // 1 s: this frame it is held
   const Vec3 stopped = follower->transform().position();
-  EXPECT_GT(Flat(before, Vec3(-16, 0, 0)), 0.5f) << "it walked during the second";
+  EXPECT_GT(Flat(before, start), 0.5f) << "it walked during the second";
   EXPECT_EQ(stopped, before);
   Frames(8, kDt);
   EXPECT_EQ(follower->transform().position(), stopped);

@@ -52,8 +52,8 @@ tg::MaterialRef MakeMaterial(const char* name, Vec4 color, bool transparent = fa
   return m;
 }
 
-// A follower standing this close in front of the avatar would hide it from the camera's height
-// (taller than the avatar's feet over that stretch of ground); farther in front it no longer can.
+// Metres along the sight line: the crowd pressed round the avatar, the markers over its heads and a
+// lamp or car just in front never hide it; a building farther in front than this still does.
 constexpr float kCrowdDepth = 10.0f;
 
 tg::MaterialRef DrawnOverCrowd(const tg::MaterialRef& m) {
