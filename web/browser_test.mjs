@@ -236,7 +236,10 @@ async function playGame(phone, s, n) {
   // drifting a little, so that whoever walks by is met.
   const padBox = await phone.boxOf('Joystick');
   phone.check(padBox, 'the game shows no joystick');
-  const pad = phone.centreOf(padBox), reach = 0.55 * padBox.width;
+  // The drag starts off the pad, low on the left of the screen, as a thumb does: it steers all the same.
+  const c = await phone.canvas();
+  const pad = { x: c.x + 0.18 * c.width, y: c.y + 0.78 * c.height }, reach = 0.55 * padBox.width;
+  phone.check(pad.x < padBox.x || pad.y < padBox.y, 'the drag would start on the pad');
   const angleAt = (seconds) => seconds * 2 * Math.PI / 3 + 0.6 * Math.sin(seconds / 2);
   await phone.touch('touchStart', pad);
   let result = null, checkedGame = false;

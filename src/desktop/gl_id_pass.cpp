@@ -13,8 +13,11 @@ namespace {
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModelViewProjection;
-void main() { gl_Position = uModelViewProjection * vec4(aPosition, 1.0); }
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform float uDrawnOver;
+void main() { gl_Position = uViewProjection * DrawnOver(uModel * vec4(aPosition, 1.0), uCameraPosition, uDrawnOver); }
 )";
 
 constexpr const char* kFragmentShader = R"(
@@ -33,15 +36,18 @@ Vec4 IdColour(int64_t id) {
 
 struct GlIdPass::Impl {
   GLuint program = 0;
-  GLint uModelViewProjection = -1, uId = -1;
+  GLint uModel = -1, uViewProjection = -1, uCameraPosition = -1, uDrawnOver = -1, uId = -1;
   GlMeshCache meshes;
   GlRenderTarget target;
   uint64_t frame = 0;
 };
 
 GlIdPass::GlIdPass() : impl_(std::make_unique<Impl>()) {
-  impl_->program = BuildGlProgram(kVertexShader, kFragmentShader);
-  impl_->uModelViewProjection = glGetUniformLocation(impl_->program, "uModelViewProjection");
+  impl_->program = BuildGlProgram(std::string(kDrawnOverGlsl) + kVertexShader, kFragmentShader);
+  impl_->uModel = glGetUniformLocation(impl_->program, "uModel");
+  impl_->uViewProjection = glGetUniformLocation(impl_->program, "uViewProjection");
+  impl_->uCameraPosition = glGetUniformLocation(impl_->program, "uCameraPosition");
+  impl_->uDrawnOver = glGetUniformLocation(impl_->program, "uDrawnOver");
   impl_->uId = glGetUniformLocation(impl_->program, "uId");
 }
 
@@ -74,6 +80,8 @@ IdPicture GlIdPass::Draw(Scene& scene, int width, int height, const IdOf& idOf) 
   if (Camera* camera = ActiveCamera(scene)) {
     const glm::mat4 viewProjection = ProjectionMatrix(*camera, width, height) * ViewMatrix(camera->transform());
     glUseProgram(s.program);
+    glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(s.uCameraPosition, 1, glm::value_ptr(camera->transform().position()));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -86,13 +94,13 @@ IdPicture GlIdPass::Draw(Scene& scene, int width, int height, const IdOf& idOf) 
       const GlMesh* mesh = s.meshes.Get(r.mesh, s.frame);
       if (!mesh) continue;
       const glm::mat4 model = r.transform().localToWorld();
-      const glm::mat4 mvp = viewProjection * model;
       glBindVertexArray(mesh->vao);
       // This cache's arrays are drawn one at a time: the per-instance attributes stay off.
       for (GLuint a = 0; a < GlMeshCache::kInstanceAttributes; ++a)
         glDisableVertexAttribArray(GlMeshCache::kFirstInstanceAttribute + a);
       glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
-      glUniformMatrix4fv(s.uModelViewProjection, 1, GL_FALSE, glm::value_ptr(mvp));
+      glUniformMatrix4fv(s.uModel, 1, GL_FALSE, glm::value_ptr(model));
+      glUniform1f(s.uDrawnOver, r.material ? r.material->drawnOver : 0.0f);
       glUniform4fv(s.uId, 1, glm::value_ptr(IdColour(id)));
       glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }

@@ -38,6 +38,8 @@ uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform float uUnlit;
+uniform vec3 uCameraPosition;
+uniform float uDrawnOver;
 
 out vec3 vWorldPosition;
 out vec4 vColor;
@@ -50,8 +52,8 @@ void main() {
   vec3 light = mix(uAmbient + uSunColor * diffuse, vec3(1.0), uUnlit);
   vec4 color = aColor * uMaterialColor * aTint;
   vColor = vec4(color.rgb * light, color.a);
-  vWorldPosition = world.xyz;
-  gl_Position = uViewProjection * world;
+  vWorldPosition = world.xyz;  // fogged where it stands
+  gl_Position = uViewProjection * DrawnOver(world, uCameraPosition, uDrawnOver);
 }
 )";
 
@@ -166,7 +168,7 @@ struct GlSceneRenderer::Impl {
   std::array<GLuint, 3> instanceBuffers{};
   std::array<size_t, 3> instanceCapacity{};
   GLint uViewProjection = -1, uMaterialColor = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
-        uUnlit = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
+        uUnlit = -1, uDrawnOver = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
 
   GlMeshCache meshes;
   uint64_t frame = 0;
@@ -195,7 +197,7 @@ struct GlSceneRenderer::Impl {
 };
 
 GlSceneRenderer::Impl::Impl() {
-  program = BuildGlProgram(kVertexShader, kFragmentShader);
+  program = BuildGlProgram(std::string(kDrawnOverGlsl) + kVertexShader, kFragmentShader);
   auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
   uViewProjection = at("uViewProjection");
   uMaterialColor = at("uMaterialColor");
@@ -203,6 +205,7 @@ GlSceneRenderer::Impl::Impl() {
   uSunColor = at("uSunColor");
   uAmbient = at("uAmbient");
   uUnlit = at("uUnlit");
+  uDrawnOver = at("uDrawnOver");
   uCameraPosition = at("uCameraPosition");
   uFogColor = at("uFogColor");
   uFogStart = at("uFogStart");
@@ -338,6 +341,7 @@ void GlSceneRenderer::Impl::DrawBatches(std::span<const Batch> batches, bool ble
     glFrontFace(b.mirrored ? GL_CCW : GL_CW);
     glUniform4fv(uMaterialColor, 1, glm::value_ptr(b.material->color));
     glUniform1f(uUnlit, b.material->unlit ? 1.0f : 0.0f);
+    glUniform1f(uDrawnOver, b.material->drawnOver);
     // The reversed copy of elements [first, first + count) starts at 2 * indexCount - first - count.
     GLsizei drawn = 0;
     auto draw = [&](Span span) {

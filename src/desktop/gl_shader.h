@@ -13,6 +13,18 @@ inline constexpr const char* kGlslVersion = "#version 300 es\n";  // WebGL 2
 inline constexpr const char* kGlslVersion = "#version 330 core\n";
 #endif
 
+// GLSL: where a vertex at world is drawn for a material's drawnOver (Material): moved that far toward
+// eye along its sight line, so it lands on the same pixel but nearer. Both renderers' vertex stages
+// use it, so the id picture shows what the screen shows.
+inline constexpr const char* kDrawnOverGlsl = R"(
+vec4 DrawnOver(vec4 world, vec3 eye, float drawnOver) {
+  vec3 toEye = eye - world.xyz;
+  float d = length(toEye);
+  if (drawnOver <= 0.0 || d < 1e-4) return world;
+  return vec4(world.xyz + toEye * (min(drawnOver, 0.5 * d) / d), world.w);
+}
+)";
+
 // Compiles and links; throws std::runtime_error carrying the driver's log when either step fails.
 GLuint BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource);
 

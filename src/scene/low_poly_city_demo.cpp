@@ -75,7 +75,7 @@ tg::NavMeshAgent& AddAgent(tg::GameObject& o, const Stroll& stroll) {
   auto& agent = o.AddComponent<tg::NavMeshAgent>();
   agent.speed = stroll.speed;
   agent.acceleration = stroll.acceleration;
-  agent.radius = 0.35f;
+  agent.radius = 0.28f;  // a body's half-width: a crowd this close packs tight and keeps up in a run
   return agent;
 }
 

@@ -14,6 +14,8 @@ namespace tagalong {
 
 // Speed of a follower running after the avatar, and of a companion at all times.
 inline constexpr float kFollowSpeed = 13.0f;
+// Quick to get going again behind an avatar that turns or sets off, so the crowd keeps up in a run.
+inline constexpr float kFollowAcceleration = 40.0f;
 
 // "Movement": the agent has a velocity over the ground.
 void ShowAgentMovement(tg::Animator& animator, const tg::NavMeshAgent& agent);

@@ -39,7 +39,7 @@ void Followers::MeetZorvan(tg::Transform* zorvanTR) {
   ZorvanTransform = zorvanTR;
   tg::NavMeshAgent& a = Required(agent, "navigation agent of a follower");
   a.speed = kFollowSpeed;
-  a.acceleration = kFollowSpeed;
+  a.acceleration = kFollowAcceleration;
   transform().GetChild(kMarkerChild).gameObject().SetActive(true);
   StartRoutine(Magic());
   ZorvanControll = true;

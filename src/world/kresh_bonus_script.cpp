@@ -17,7 +17,7 @@ void KreshBonusScript::Start() {
   agent = gameObject().GetComponent<tg::NavMeshAgent>();
   tg::NavMeshAgent& a = TAGALONG_REQUIRED(agent);
   a.speed = kFollowSpeed;
-  a.acceleration = kFollowSpeed;
+  a.acceleration = kFollowAcceleration;
 }
 
 void KreshBonusScript::Update() {

@@ -70,6 +70,37 @@ TEST_F(GlIdPassTest, FacesCullAsTheSceneRendererCullsThem) {
   EXPECT_EQ(At(p, 0, 0), 0u) << "no inside faces round the lens";
 }
 
+// A material drawn over what stands up to drawnOver in front of it: the same in the picture and on
+// the id pass, still hidden by what stands farther in front, and on the same pixels as without.
+TEST_F(GlIdPassTest, DrawnOverShowsThroughOnlyWhatStandsThatClose) {
+  AddCamera();
+  auto over = std::make_shared<Material>(*MakeMaterial(Vec4(1, 0, 0, 1), false, /*unlit=*/true));
+  MeshRenderer& avatar = AddCube({0, 0, 1}, over, Vec4(1.0f), 0.5f);  // front face at z 0.75
+  MeshRenderer& blocker = AddCube({0, 0, 0}, MakeMaterial(Vec4(0, 0, 1, 1), false, /*unlit=*/true));
+  const auto ids = [&](const MeshRenderer& r) -> int64_t { return &r == &avatar ? 1 : 2; };
+  struct Case {
+    float drawnOver, blockerZ;  // the blocker's front face is 0.5 nearer than its centre
+    bool avatarShows;
+  };
+  for (const Case& c : {Case{0.0f, 0.0f, false}, Case{1.0f, 0.0f, false}, Case{1.5f, 0.0f, true},
+                        Case{2.0f, -1.0f, false}, Case{2.7f, -1.0f, true}}) {
+    SCOPED_TRACE(testing::Message() << "drawnOver " << c.drawnOver << ", blocker at " << c.blockerZ);
+    over->drawnOver = c.drawnOver;
+    blocker.gameObject().SetActive(true);
+    blocker.transform().localPosition = {0, 0, c.blockerZ};
+    const IdPicture p = pass->Draw(scene(), kSize, kSize, ids);
+    EXPECT_EQ(At(p, kSize / 2, kSize / 2), c.avatarShows ? 1u : 2u);
+    Draw();
+    EXPECT_TRUE(ColorNear(Centre(), c.avatarShows ? Vec4(1, 0, 0, 1) : Vec4(0, 0, 1, 1)));
+    // Alone it covers exactly the pixels it covers when drawn where it stands.
+    blocker.gameObject().SetActive(false);
+    const int alone = Counts(pass->Draw(scene(), kSize, kSize, ids))[1];
+    over->drawnOver = 0.0f;
+    EXPECT_EQ(alone, Counts(pass->Draw(scene(), kSize, kSize, ids))[1]);
+    EXPECT_GT(alone, 0);
+  }
+}
+
 }  // namespace
 }  // namespace tg::test
 
@@ -157,6 +188,32 @@ TEST_F(ViewCoverageTest, CountsTheJoinedFollowersNearTheAvatarThatShow) {
   const ViewCoverage behind = Measure();
   EXPECT_EQ(behind.followersNear, 2) << behind.Describe();
   EXPECT_EQ(behind.followersNearShown, 1) << behind.Describe();
+}
+
+TEST_F(ViewCoverageTest, TheAvatarShowsOverItsCrowdPressedInFrontOfIt) {
+  // Met followers between the camera and the avatar, as a gathered crowd stands on the camera's side.
+  KeepOnly({{0, AvatarAt() + tg::Vec3(0.0f, 0.0f, -0.8f)}, {1, AvatarAt() + tg::Vec3(0.4f, 0.0f, -1.6f)},
+            {2, AvatarAt() + tg::Vec3(-0.4f, 0.0f, -1.6f)}});
+  for (const char* met : {"Follower_0", "Follower_1", "Follower_2"})
+    Obj(met).GetComponent<tg::BoxCollider>()->enabled = false;
+  const ViewCoverage v = Measure();
+  EXPECT_TRUE(v.avatarFullyVisible()) << v.Describe();
+  EXPECT_EQ(v.followersNear, 3) << v.Describe();
+  // Drawn where it stands instead, the same crowd hides it.
+  std::vector<tg::Transform*> parts{&avatar->transform()};
+  while (!parts.empty()) {
+    tg::Transform* t = parts.back();
+    parts.pop_back();
+    for (size_t k = 0; k < t->childCount(); ++k) parts.push_back(&t->GetChild(k));
+    auto* r = t->gameObject().GetComponent<tg::MeshRenderer>();
+    if (!r || !r->material) continue;
+    EXPECT_GT(r->material->drawnOver, 0.0f) << t->gameObject().name();
+    auto plain = std::make_shared<tg::Material>(*r->material);
+    plain->drawnOver = 0.0f;
+    r->material = plain;
+  }
+  const ViewCoverage hidden = Measure();
+  EXPECT_FALSE(hidden.avatarFullyVisible()) << hidden.Describe();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
 #include "world/crowd_fixture.h"
+#include "world/follow.h"
 
 namespace tagalong::world_test {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(Following, JoiningShowsTheMarkerAtOnceAndTheColoursHalfASecondLater) {
   EXPECT_TRUE(follower->ZorvanControll);
   EXPECT_EQ(follower->ZorvanTransform, &avatar->transform());
   EXPECT_EQ(agent().speed, 13.0f);
-  EXPECT_EQ(agent().acceleration, 13.0f);
+  EXPECT_EQ(agent().acceleration, kFollowAcceleration);
   EXPECT_TRUE(ChildOf(*follower, 2).activeSelf());
   auto* body = ChildOf(*follower, 0).GetComponent<tg::MeshRenderer>();
   Frames(3, kDt);  // 0.375 s
@@ -145,7 +146,8 @@ TEST_F(Following, AtRestAFollowerCloserThanThreeStopsAtOnce) {
 }
 
 TEST_F(Following, AtRestAFartherFollowerStopsOneSecondAfterTheStickWasReleased) {
-  Meet(Vec3(-16, 0, 0), Vec3(0, 0, 0));
+  const Vec3 start(-18, 0, -16);  // far enough that a second of running leaves it over 3 m off
+  Meet(start, Vec3(0, 0, 0));
   Move(Vec3(1, 0, 0));
   Frames(4, kDt);
   Move(Vec3(0));  // released
@@ -153,7 +155,7 @@ TEST_F(Following, AtRestAFartherFollowerStopsOneSecondAfterTheStickWasReleased) 
   const Vec3 before = follower->transform().position();
   Frames(1, kDt);  // 1 s: this frame it is held
   const Vec3 stopped = follower->transform().position();
-  EXPECT_GT(Flat(before, Vec3(-16, 0, 0)), 0.5f) << "it walked during the second";
+  EXPECT_GT(Flat(before, start), 0.5f) << "it walked during the second";
   EXPECT_EQ(stopped, before);
   Frames(8, kDt);
   EXPECT_EQ(follower->transform().position(), stopped);
@@ -225,7 +227,7 @@ TEST_F(Companion, StartsRunningAfterTheWornLooksAvatar) {
   Load();
   EXPECT_TRUE(AnimatorOf(*kresh).GetBool("MeetingZorvan"));
   EXPECT_EQ(AgentOf(*kresh).speed, 13.0f);
-  EXPECT_EQ(AgentOf(*kresh).acceleration, 13.0f);
+  EXPECT_EQ(AgentOf(*kresh).acceleration, kFollowAcceleration);
   EXPECT_EQ(kresh->zorvanNumber, 0) << "until the shop refresh points it";
   kresh->SetTargetForKresh();
   EXPECT_EQ(kresh->zorvanNumber, 1);

@@ -29,6 +29,9 @@ struct Material {
   Vec4 color{1.0f};
   bool transparent = false;  // drawn after the opaque pass, blended with color.a
   bool unlit = false;        // ignores the sun (signs, effects)
+  // Metres: drawn over whatever stands up to this far in front of it along the view, as if that
+  // much nearer the camera (an avatar inside its own crowd), still behind anything farther in front.
+  float drawnOver = 0.0f;
 };
 using MaterialRef = std::shared_ptr<const Material>;
 

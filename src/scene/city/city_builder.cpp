@@ -203,6 +203,15 @@ GameObject& BuildBonusObject(tg::Scene& scene, const char* name, const Vec3& at,
   return o;
 }
 
+// Every part of an avatar in its own crowd's materials: followers pressing round it never hide it.
+void DrawOverCrowd(tg::Transform& t, const city::CityMeshes& meshes) {
+  if (auto* r = t.gameObject().GetComponent<tg::MeshRenderer>()) {
+    if (r->material == meshes.characters) r->material = meshes.avatarCharacters;
+    if (r->material == meshes.glow) r->material = meshes.avatarGlow;
+  }
+  for (size_t k = 0; k < t.childCount(); ++k) DrawOverCrowd(t.GetChild(k), meshes);
+}
+
 }  // namespace
 
 CityObjects BuildCity(tg::Scene& scene, uint64_t seed) {
@@ -244,6 +253,7 @@ CityObjects BuildCity(tg::Scene& scene, uint64_t seed) {
     out.avatars.push_back(&city::MakeAvatar(scene, look, layout.menuAvatarPosition));
     // The player's own among everyone alike: a ring round its feet, after the avatar's indexed children.
     Render(scene.CreateObject("Ring", out.avatars.back()), meshes.avatarRing, meshes.glow);
+    DrawOverCrowd(out.avatars.back()->transform(), meshes);
   }
   return out;
 }

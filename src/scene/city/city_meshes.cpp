@@ -52,6 +52,17 @@ tg::MaterialRef MakeMaterial(const char* name, Vec4 color, bool transparent = fa
   return m;
 }
 
+// Metres along the sight line: the crowd pressed round the avatar, the markers over its heads and a
+// lamp or car just in front never hide it; a building farther in front than this still does.
+constexpr float kCrowdDepth = 10.0f;
+
+tg::MaterialRef DrawnOverCrowd(const tg::MaterialRef& m) {
+  auto over = std::make_shared<tg::Material>(*m);
+  over->name += "OverCrowd";
+  over->drawnOver = kCrowdDepth;
+  return over;
+}
+
 // Dark window columns on the four walls of a unit box, from y0 to y1 of its height.
 void WindowColumns(MeshBuilder& b, float y0, float y1, float halfWidth, int columns) {
   const float h = y1 - y0;
@@ -488,6 +499,8 @@ CityMeshes MakeMeshes() {
   m.followerJoined = MakeMaterial("FollowerJoined", Vec4(0.35f, 1.0f, 0.45f, 1), false, /*unlit=*/true);
   m.characters = MakeMaterial("Characters", kWhite);
   m.glow = MakeMaterial("Glow", kWhite, false, /*unlit=*/true);
+  m.avatarCharacters = DrawnOverCrowd(m.characters);
+  m.avatarGlow = DrawnOverCrowd(m.glow);
   m.carPaint = MakeMaterial("Car", kWhite);
   m.props = MakeMaterial("Props", kWhite);
   return m;

@@ -29,6 +29,8 @@ struct CityMeshes {
   tg::MaterialRef follower, followerJoined;
   tg::MaterialRef characters;  // heads, limbs, bonus people, companions, avatars
   tg::MaterialRef glow;        // unlit effects
+  // The player's avatar in those two, drawn over its own crowd round it.
+  tg::MaterialRef avatarCharacters, avatarGlow;
   tg::MaterialRef carPaint;
   tg::MaterialRef props;
 };
