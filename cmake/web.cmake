@@ -64,6 +64,18 @@ function(tagalong_web_executables)
             ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/@recast-navigation/wasm/LICENSE ${site}/recast/
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/DejaVu-LICENSE ${site}/)
 
+  # The installable app: its manifest, icons and offline copy, stamped with a hash of the whole site
+  # once everything is in it (web/stamp.mjs rewrites the page's stamp and writes sw.js).
+  file(GLOB WEB_ICONS CONFIGURE_DEPENDS ${WEB_DIR}/icons/*.png)
+  add_custom_command(OUTPUT ${site}/sw.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/icons
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICONS} ${site}/icons/
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/manifest.webmanifest ${WEB_DIR}/install.js ${site}/
+    COMMAND node ${WEB_DIR}/stamp.mjs ${site}
+    DEPENDS tagalong ${WEB_ICONS} ${WEB_DIR}/manifest.webmanifest ${WEB_DIR}/install.js ${WEB_DIR}/sw.js ${WEB_DIR}/stamp.mjs
+    COMMENT "Stamping the site for its offline copy" VERBATIM)
+  add_custom_target(tagalong_site ALL DEPENDS ${site}/sw.js)
+
   # The navigation tests under Node, against the web backend.
   if(TAGALONG_WEB_TESTS)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
