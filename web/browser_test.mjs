@@ -10,8 +10,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { serveSite } from './serve.mjs';
+import { stamp } from './stamp.mjs';
 
-const [url, out = 'build/web/browser-test'] = process.argv.slice(2);
+const [url, out = 'build/web/browser-test', siteDir = 'build/web/site'] = process.argv.slice(2);
 fs.mkdirSync(out, { recursive: true });
 const STEP_TIMEOUT = 60000;
 const figures = {};
@@ -63,8 +65,9 @@ let step = 'start';
 // One browser context of a phone held one way, with what a test needs to look at and touch it. The
 // game says where its named UI objects are drawn (tagalong_ui_box); the screenshot's pixels there
 // say whether they are really shown.
-async function openPhone(browser, viewport) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+const phoneOptions = (viewport) => ({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+async function openPhone(browser, viewport, made = null) {
+  const context = made || await browser.newContext(phoneOptions(viewport));
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -353,17 +356,189 @@ async function landscape(browser) {
   await phone.context.close();
 }
 
+// --- The installed app ---------------------------------------------------------------------------
+// On a server of its own over a copy of the site, so that a new build can be served: the manifest
+// and its icons, installability, the page's offer to install, then an online load, a load with the
+// network cut, and a load after a new build.
+
+// What the browser makes of the manifest and whether it would install the page.
+async function checkInstallable(phone, site) {
+  step = 'the manifest';
+  const cdp = await phone.context.newCDPSession(phone.page);
+  const manifest = await cdp.send('Page.getAppManifest');
+  phone.check(manifest.url && manifest.url.endsWith('/manifest.webmanifest'), `no manifest linked: ${JSON.stringify(manifest)}`);
+  phone.check((manifest.errors || []).length === 0, `the manifest has errors: ${JSON.stringify(manifest.errors)}`);
+  const m = JSON.parse(manifest.data);
+  phone.check(m.display === 'fullscreen', `the manifest's display is ${m.display}`);
+  phone.check(new URL(m.start_url, manifest.url).href === site.url, `the start URL ${m.start_url} is not the game's page`);
+  phone.check(m.name && m.theme_color && m.background_color, 'the manifest lacks its name or colours');
+  // Each icon is a PNG of the size it claims, a picture rather than a flat fill.
+  const purposes = new Set();
+  for (const icon of m.icons) {
+    const bytes = Buffer.from(await (await fetch(new URL(icon.src, manifest.url))).arrayBuffer());
+    const pic = decodePng(bytes);
+    const colours = new Set();
+    for (let y = 0; y < pic.height; y += 4) for (let x = 0; x < pic.width; x += 4) colours.add(pic.at(x, y).join());
+    phone.check(`${pic.width}x${pic.height}` === icon.sizes, `${icon.src} is ${pic.width}x${pic.height}, not ${icon.sizes}`);
+    phone.check(colours.size > 200, `${icon.src} is not a picture (${colours.size} colours)`);
+    purposes.add(`${icon.purpose} ${icon.sizes}`);
+  }
+  for (const want of ['any 192x192', 'any 512x512', 'maskable 512x512'])
+    phone.check(purposes.has(want), `no ${want} icon in the manifest`);
+
+  step = 'installability';
+  // The offline copy may still be setting itself up: asked until it has no objection, bounded.
+  let errors = [];
+  const end = Date.now() + 20000;
+  do {
+    errors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+    if (errors.length === 0) break;
+    await pause(500);
+  } while (Date.now() < end);
+  phone.check(errors.length === 0, `the page is not installable: ${JSON.stringify(errors)}`);
+  await cdp.detach();
+}
+
+// Where the page's offer to install is, in CSS pixels; null while it is hidden.
+const offerBox = '(() => { const b = document.getElementById("install"); if (b.classList.contains("hidden")) return null; ' +
+                 'const r = b.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; })()';
+
+// The offer to install, as a browser that allows it makes one: hidden over consent, shown on the
+// menu off the menu's buttons, and a tap on it asks the browser (the event's prompt), not the game.
+async function checkInstallOffer(phone, s) {
+  step = 'the offer to install';
+  await phone.evaluate(`(() => {
+    window.installAsked = 0;
+    const e = new Event('beforeinstallprompt', { cancelable: true });
+    e.prompt = () => { ++window.installAsked; return Promise.resolve(); };
+    e.userChoice = Promise.resolve({ outcome: 'dismissed' });
+    dispatchEvent(e);
+    return e.defaultPrevented;
+  })()`).then((prevented) => phone.check(prevented, "the page leaves the browser's own install banner over the game"));
+  await pause(1200);  // two of the page's looks at what the game shows
+  phone.check(!(await phone.evaluate(offerBox)), 'the offer to install shows over the consent panel');
+  await phone.tapOn('AcceptButton');
+  await s.untilMenu('i2-menu', 'the menu after consent');
+  const offer = await phone.untilPage(offerBox, 'the offer to install on the menu', 5000);
+  phone.check(offer.x >= 0 && offer.y >= 0 && offer.x + offer.width <= phone.viewport.width &&
+              offer.y + offer.height <= phone.viewport.height, `the offer to install is off the screen: ${JSON.stringify(offer)}`);
+  for (const name of ['PlayButton', 'ShopButton', 'MenuBalance']) {
+    const b = await phone.boxOf(name);
+    phone.check(b, `the menu shows no ${name}`);
+    const overlaps = offer.x < b.x + b.width && b.x < offer.x + offer.width && offer.y < b.y + b.height && b.y < offer.y + offer.height;
+    phone.check(!overlaps, `the offer to install covers ${name}`);
+  }
+  await phone.shot('i2-offer');
+  await phone.tapAt(phone.centreOf(offer));
+  await phone.untilPage('window.installAsked === 1 && !document.getElementById("install").offsetParent',
+    'the tap on the offer did not ask the browser once and put the offer away', 5000);
+  phone.check(!(await phone.boxOf('ModePanel')), 'the tap on the offer reached the game');
+}
+
+// The page's build stamp, once a service worker of that build controls it and its cache is the only one.
+async function offlineCopyOf(phone) {
+  return phone.untilPage(`(async () => {
+    if (!navigator.serviceWorker.controller) return null;
+    const keys = (await caches.keys()).filter((k) => k.startsWith('tagalong-'));
+    const build = document.querySelector('meta[name="tagalong-build"]').content;
+    return keys.length === 1 && keys[0] === 'tagalong-' + build ? build : null;
+  })()`, 'the offline copy of the page (one cache, of the page\'s build, and a worker in control)', 30000);
+}
+
+async function installed() {
+  const work = fs.mkdtempSync(path.join(out, 'app-'));
+  const first = path.join(work, 'build-1'), second = path.join(work, 'build-2');
+  fs.cpSync(siteDir, first, { recursive: true });
+  const site = await serveSite({ dir: first });
+  // A browser of its own with a profile on disk: Chrome installs nothing from an incognito window.
+  const viewport = { width: 412, height: 915 };
+  const profile = await chromium.launchPersistentContext(path.join(work, 'profile'), { ...launchOptions, ...phoneOptions(viewport) });
+  const phone = await openPhone(null, viewport, profile);
+  const s = screens(phone);
+  try {
+    step = 'the installed app: first load';
+    await phone.page.goto(site.url);
+    await phone.started();
+    await phone.until('i1-consent', s.consent);
+    await checkInstallable(phone, site);
+    await checkInstallOffer(phone, s);
+    const build = await offlineCopyOf(phone);
+    const wallet = await s.wallet(await s.untilMenu('i3-menu', 'the menu before the network is cut'));
+
+    step = 'the installed app: a load without a network';
+    await pause(1000);  // at least a frame's storage copy has ended
+    site.cut = true;
+    await phone.context.setOffline(true);
+    const asked = site.requests.length;
+    await phone.page.reload();
+    await phone.started();
+    await phone.until('i4-no-internet', async (pic) => {
+      phone.check(!(await s.consent(pic)), 'consent is asked again without a network: the progress was lost');
+      return (await phone.greenIn(pic, 'RetryButton')) > 0.6;
+    }, 'the no-internet panel after a load without a network');
+    phone.check(site.requests.length === asked, 'the server was reached with the network cut');
+    // The browser may offer installation by now by itself; not over the panel, whose button is the way on.
+    await pause(1200);
+    phone.check(!(await phone.evaluate(offerBox)), 'the offer to install shows over the no-internet panel');
+
+    step = 'the installed app: the network back';
+    site.cut = false;
+    await phone.context.setOffline(false);
+    await phone.tapOn('RetryButton');
+    const back = await s.untilMenu('i5-menu', 'the menu after the retry with the network back');
+    const walletChange = change(wallet, await s.wallet(back));
+    phone.check(walletChange < 0.02, `the wallet after the load without a network is not the one before it (${(100 * walletChange).toFixed(1)}% of its digits' pixels differ)`);
+
+    step = 'the installed app: a new build';
+    fs.cpSync(first, second, { recursive: true });
+    fs.appendFileSync(path.join(second, 'index.js'), '\n// a later build\n');
+    const next = stamp(second);
+    phone.check(next !== build, 'a changed site kept its stamp');
+    site.dir = second;
+    const tUpdate = Date.now();
+    await phone.page.reload();
+    await phone.started();
+    const shown = await phone.evaluate('document.querySelector(\'meta[name="tagalong-build"]\').content');
+    phone.check(shown === next, `the load after a new build was served shows build ${shown}, not the new ${next}`);
+    phone.check(await offlineCopyOf(phone) === next, 'the new build is not the offline copy');
+    const updated = await s.untilMenu('i6-updated', 'the menu of the new build', async (pic) => {
+      phone.check(!(await s.consent(pic)), 'consent is asked again after the update: the progress was lost');
+      return true;
+    });
+    figures.updateMilliseconds = Date.now() - tUpdate;
+    const updateChange = change(wallet, await s.wallet(updated));
+    phone.check(updateChange < 0.02, 'the wallet after the update is not the one before it');
+
+    step = 'the installed app: the new build without a network';
+    site.cut = true;
+    await phone.context.setOffline(true);
+    await phone.page.reload();
+    await phone.started();
+    const offline = await phone.evaluate('document.querySelector(\'meta[name="tagalong-build"]\').content');
+    phone.check(offline === next, `without a network the page is build ${offline}, not the new ${next}`);
+    await phone.until('i7-no-internet', async (pic) => (await phone.greenIn(pic, 'RetryButton')) > 0.6,
+      'the no-internet panel of the new build without a network');
+    phone.check(phone.errors.length === 0, 'the page reported errors');
+  } finally {
+    await phone.context.close();
+    await site.close();
+  }
+}
+
+const launchOptions = {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  // Chrome's own policy: sound may start only after an activating input (a touch's end, a click,
+  // a key). 'user-gesture-required' would let a same-origin page's audio start unasked.
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-dev-shm-usage',
+    '--autoplay-policy=document-user-activation-required'],
+};
+
 async function main() {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    // Chrome's own policy: sound may start only after an activating input (a touch's end, a click,
-    // a key). 'user-gesture-required' would let a same-origin page's audio start unasked.
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-dev-shm-usage',
-      '--autoplay-policy=document-user-activation-required'],
-  });
+  const browser = await chromium.launch(launchOptions);
   try {
     await portrait(browser);
     await landscape(browser);
+    await installed();
   } finally {
     await browser.close();
   }
@@ -376,7 +551,8 @@ main().then(() => {
               `collect tapped ${figures.collectTapAfterPlayMilliseconds} ms after play, the result ${figures.gameMilliseconds} ms after its start cue, ` +
               `the menu ${figures.reloadMilliseconds} ms after the reload, ` +
               `wallet digits changed ${(100 * figures.walletChange).toFixed(0)}% by the game, ${(100 * figures.purchaseChange).toFixed(0)}% by the purchase and ${(100 * figures.reloadChange).toFixed(0)}% by the reload, ` +
-              `black bands ${(100 * figures.portraitBlackBand).toFixed(1)}% in portrait and ${(100 * figures.landscapeBlackBand).toFixed(1)}% in landscape` +
+              `black bands ${(100 * figures.portraitBlackBand).toFixed(1)}% in portrait and ${(100 * figures.landscapeBlackBand).toFixed(1)}% in landscape, ` +
+              `a new build's menu ${figures.updateMilliseconds} ms after its load` +
               (figures.gameStats ? ` (the game's own: ${figures.gameStats})` : ''));
 }, (e) => {
   clearTimeout(watchdog);

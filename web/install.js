@@ -26,8 +26,9 @@
   }
   function place() {
     if (!offer) { button.classList.add('hidden'); return; }
-    // Shown only while the menu is: its play button is shown and no panel covers the menu.
-    const onMenu = boxOf('PlayButton') && !boxOf('ModePanel') && !boxOf('AcceptButton') && !boxOf('FinishButton');
+    // Shown only while the menu is usable: a tap would press its play button (no panel over it).
+    const game = window.Module;
+    const onMenu = game && game.calledRun && window.tagalongStarted && game.ccall('tagalong_ui_pressable', 'number', ['string'], ['PlayButton']);
     if (!onMenu) { button.classList.add('hidden'); return; }
     button.classList.remove('hidden');
     const r = button.getBoundingClientRect();

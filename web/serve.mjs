@@ -22,7 +22,7 @@ export function serveSite({ dir, host = '127.0.0.1', port = 0 }) {
     if (site.cut) { req.socket.destroy(); return; }
     const root = site.dir;
     const url = new URL(req.url, 'http://localhost');
-    site.requests.push(url.pathname);
+    site.requests.push(url.pathname + url.search);
     let file = path.join(root, decodeURIComponent(url.pathname));
     if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
     if (url.pathname.endsWith('/')) file = path.join(file, 'index.html');

@@ -1,5 +1,5 @@
 // Stamps a built site: the stamp is a hash of every file the site serves, so any change to the
-// game, its data, the page or the navigation module makes a new one. Writes the site's sw.js (web/sw.js
+// game, its data, the page, the navigation module or the offline copy's worker makes a new one. Writes the site's sw.js (web/sw.js
 // with the stamp and the site's file list) and the stamp into the page's tagalong-build meta tag.
 // Prints the stamp. Usage: node web/stamp.mjs SITE_DIR
 import crypto from 'node:crypto';
@@ -33,9 +33,11 @@ export function stamp(site) {
     const bytes = f === PAGE ? Buffer.from(page) : fs.readFileSync(path.join(site, f));
     hash.update(`${f}\0${bytes.length}\0`).update(bytes);
   }
+  // The worker's own code too: a change to how the copy is kept is a new build as well.
+  const template = fs.readFileSync(new URL('./sw.js', import.meta.url), 'utf8');
+  hash.update(`${WORKER}\0`).update(template);
   const build = hash.digest('hex').slice(0, 16);
   fs.writeFileSync(pagePath, page.replace(meta, `$1${build}$2`));
-  const template = fs.readFileSync(new URL('./sw.js', import.meta.url), 'utf8');
   const list = files.map((f) => (f === PAGE ? './' : f));
   if (!template.includes("'@BUILD@'") || !template.includes("'@FILES@'")) throw new Error('web/sw.js lost its placeholders');
   fs.writeFileSync(path.join(site, WORKER),

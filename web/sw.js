@@ -1,91 +1,107 @@
-// The installed game's offline copy: every file of one build in a cache named by the build's stamp.
-// A load is answered from that cache, so the game starts without a network. A load also asks for a
-// newer sw.js (web/stamp.mjs writes the stamp and the file list into it at build time); a newer
-// build is fetched whole into its own cache, takes over and is what that load shows. The game's own
-// requests (the connectivity check at the site's root, the ads) always go to the network: offline
-// they fail as on a phone without one.
+// The installed game's offline copy: every file of one build in a cache named by the build's stamp
+// (web/stamp.mjs writes the stamp and the file list in here at build time). A load is answered from
+// that cache, so the game starts without a network. Each load first asks the network for sw.js: a
+// newer stamp there is a newer build, fetched whole into its own cache and shown by that same load.
+// The game's own requests (the connectivity check at the site's root, the ads) always go to the
+// network: offline they fail as on a phone without one.
 const BUILD = '@BUILD@';
 const FILES = '@FILES@';  // relative to the worker's folder; './' is the page
 const CACHE = 'tagalong-' + BUILD;
-// How long a load waits for the network's word on a newer build before it shows this one.
+// How long a load waits for the network's word on a newer build, and then for that build's files,
+// before it shows the build it has.
 const CHECK_MILLISECONDS = 3000;
 const FETCH_MILLISECONDS = 30000;
 
 const base = new URL('./', self.location).href;
-const assets = new Set(FILES.filter((f) => f !== './').map((f) => new URL(f, base).href));
+// The cache loads are answered from: this worker's build's, or a newer one it has fetched since.
+// Kept on disk too, for the browser stops an idle worker and starts it afresh.
+const POINTER = 'tagalong:current';
+let current = null;
+async function cacheInUse() {
+  if (!current) {
+    const hit = await (await caches.open(POINTER)).match(base + 'current');
+    const name = hit && await hit.text();
+    current = name && await caches.has(name) ? name : CACHE;
+  }
+  return current;
+}
+async function use(name) {
+  current = name;
+  await (await caches.open(POINTER)).put(base + 'current', new Response(name));
+}
+
+// Puts what of `files` the cache `name` lacks into it; a fill cut short carries on at a later load.
+async function fill(name, files) {
+  const cache = await caches.open(name);
+  for (const f of files) {
+    const url = new URL(f, base).href;
+    // 'reload': the network's bytes, never a stale copy from the browser's HTTP cache.
+    if (!(await cache.match(url))) await cache.add(new Request(url, { cache: 'reload' }));
+  }
+}
+
+async function dropAllBut(name) {
+  for (const key of await caches.keys())
+    if (key.startsWith('tagalong-') && key !== name) await caches.delete(key);
+}
 
 self.addEventListener('install', (event) => {
-  // 'reload': the network's bytes, never a stale copy from the browser's HTTP cache.
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
-  // An open page of the build before this one keeps it until a load hands over (see newerBuild).
+  // A load of the worker before this one may have fetched this build already.
+  event.waitUntil(fill(CACHE, FILES));
+  // No skipWaiting: a page of the build before, still loading, would get this build's files.
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const name of await caches.keys())
-      if (name.startsWith('tagalong-') && name !== CACHE) await caches.delete(name);
-    await self.clients.claim();
-  })());
-});
-
-self.addEventListener('message', (event) => {
-  if (event.data === 'take-over') self.skipWaiting();
+  event.waitUntil(use(CACHE).then(() => dropAllBut(CACHE)).then(() => self.clients.claim()));
 });
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET') return;
+  if (request.method !== 'GET' || !request.url.startsWith(base)) return;
   if (request.mode === 'navigate') {
-    if (request.url.startsWith(base)) event.respondWith(page(request));
+    event.respondWith(page(request));
     return;
   }
   const url = new URL(request.url);
   url.search = '';
-  if (assets.has(url.href)) event.respondWith(asset(request, url.href));
+  if (url.href === base) return;  // the connectivity check
+  event.respondWith(asset(request, url.href));
 });
 
 async function asset(request, key) {
-  const hit = await (await caches.open(CACHE)).match(key);
+  const hit = await (await caches.open(await cacheInUse())).match(key);
   return hit || fetch(request);
 }
 
 async function page(request) {
-  if (await newerBuild()) {
-    // The newer worker answers the repeated request, from its own cache.
-    return Response.redirect(request.url, 302);
-  }
-  const hit = await (await caches.open(CACHE)).match(base);
+  await takeNewerBuild();
+  const hit = await (await caches.open(await cacheInUse())).match(base);
   return hit || fetch(request);
 }
 
-// Whether a newer build has been fetched and taken over, within the bounds above. Offline, or with
-// a network too slow to say, the answer is no and this build starts; a newer one still coming in
-// takes over at a later load.
-async function newerBuild() {
-  const registration = self.registration;
+// A newer build on the network becomes the one loads are answered from, once all of it is here.
+// Offline, or with a network too slow to say, this build starts. The newer worker itself is
+// installed too; it takes over once no page of the older build is open.
+async function takeNewerBuild() {
+  let text;
   try {
-    await within(registration.update(), CHECK_MILLISECONDS);
+    const response = await within(fetch(new Request(new URL('sw.js', base), { cache: 'no-store' })), CHECK_MILLISECONDS);
+    if (!response.ok) return;
+    text = await within(response.text(), CHECK_MILLISECONDS);
   } catch (e) {
-    return false;
+    return;
   }
-  const next = registration.installing || registration.waiting;
-  if (!next) return false;
-  if (!(await reaches(next, ['installed', 'activating', 'activated'], FETCH_MILLISECONDS))) return false;
-  if (next.state === 'installed') next.postMessage('take-over');
-  return reaches(next, ['activated'], CHECK_MILLISECONDS);
-}
-
-function reaches(worker, states, milliseconds) {
-  return new Promise((resolve) => {
-    const done = (value) => { clearTimeout(timer); worker.removeEventListener('statechange', check); resolve(value); };
-    const check = () => {
-      if (states.includes(worker.state)) done(true);
-      else if (worker.state === 'redundant') done(false);
-    };
-    const timer = setTimeout(() => done(false), milliseconds);
-    worker.addEventListener('statechange', check);
-    check();
-  });
+  const m = /const BUILD = "([0-9a-f]+)";\s*const FILES = (\[[^\n]*?\]);/.exec(text);
+  if (!m || 'tagalong-' + m[1] === await cacheInUse()) return;
+  const name = 'tagalong-' + m[1];
+  try {
+    await within(fill(name, JSON.parse(m[2])), FETCH_MILLISECONDS);
+  } catch (e) {
+    return;
+  }
+  await use(name);
+  await dropAllBut(name);
+  self.registration.update().catch(() => {});
 }
 
 function within(promise, milliseconds) {

@@ -22,6 +22,7 @@
 #include "platform/core/engine.h"
 #include "platform/services/ads_client.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/ui.h"
 #include "platform/web/fetch_http_client.h"
 #include "platform/web/idbfs_prefs_storage.h"
 #include "platform/web/web_browser.h"
@@ -129,6 +130,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tagalong_ui_box(const char* nameOrPa
     json = text;
   }
   return json.c_str();
+}
+
+// For the page: 1 when a tap at the centre of the shown button of that name would press it (it is
+// interactable and nothing is drawn over it), else 0. The page offers installation only while the
+// menu is usable, that is while its play button is.
+extern "C" EMSCRIPTEN_KEEPALIVE int tagalong_ui_pressable(const char* nameOrPath) {
+  tg::Scene* scene = gGame && gGame->engine ? gGame->engine->scene() : nullptr;
+  tg::GameObject* object = scene && nameOrPath ? Shown(*scene, nameOrPath) : nullptr;
+  tg::Button* button = object ? object->GetComponent<tg::Button>() : nullptr;
+  if (!button) return 0;
+  const tg::Vec2 size(static_cast<float>(gGame->window->width()), static_cast<float>(gGame->window->height()));
+  tg::UiRect box;
+  if (!tg::WindowBoxOf(*scene, *object, size, box)) return 0;
+  const tg::UiHit hit = tg::HitTestWindow(tg::LayoutCanvases(*scene, size), box.min + box.size() * 0.5f);
+  return hit.button == button && button->interactable ? 1 : 0;
 }
 
 int main(int argc, char** argv) {
