@@ -470,8 +470,10 @@ async function installed() {
     site.cut = true;
     await phone.context.setOffline(true);
     const asked = site.requests.length;
+    const tOffline = Date.now();
     await phone.page.reload();
     await phone.started();
+    figures.offlineStartMilliseconds = Date.now() - tOffline;
     await phone.until('i4-no-internet', async (pic) => {
       phone.check(!(await s.consent(pic)), 'consent is asked again without a network: the progress was lost');
       return (await phone.greenIn(pic, 'RetryButton')) > 0.6;
@@ -552,6 +554,7 @@ main().then(() => {
               `the menu ${figures.reloadMilliseconds} ms after the reload, ` +
               `wallet digits changed ${(100 * figures.walletChange).toFixed(0)}% by the game, ${(100 * figures.purchaseChange).toFixed(0)}% by the purchase and ${(100 * figures.reloadChange).toFixed(0)}% by the reload, ` +
               `black bands ${(100 * figures.portraitBlackBand).toFixed(1)}% in portrait and ${(100 * figures.landscapeBlackBand).toFixed(1)}% in landscape, ` +
+              `the game started ${figures.offlineStartMilliseconds} ms after a load without a network, ` +
               `a new build's menu ${figures.updateMilliseconds} ms after its load` +
               (figures.gameStats ? ` (the game's own: ${figures.gameStats})` : ''));
 }, (e) => {
