@@ -81,6 +81,11 @@ void Engine::RunBehaviours() {
     Behaviour* b = list[i];
     if (b && b->started_ && b->isActiveAndEnabled()) Guard([b] { b->Update(); });
   }
+  // The same behaviours as the Update pass, less any that it deactivated or destroyed.
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = list[i];
+    if (b && b->started_ && b->isActiveAndEnabled()) Guard([b] { b->LateUpdate(); });
+  }
 }
 
 void Engine::RunFrame(float dt) {

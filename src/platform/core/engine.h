@@ -1,8 +1,8 @@
 #pragma once
 // The frame loop. One frame, in this order:
 //   1. input and outside events  (input systems, posted tasks, HTTP progress)
-//   2. Start of behaviours not yet started, then Update of active behaviours, both in the order
-//      their components were added to the scene (a scene builder relies on it)
+//   2. Start of behaviours not yet started, then Update of active behaviours, then their
+//      LateUpdate (things that follow movers), each pass in the order the components were added
 //   3. routine steps
 //   4. clips and animators
 //   5. navigation agents
