@@ -61,6 +61,10 @@ class Engine {
   SceneManager& scenes() { return scenes_; }
   Scene* scene() const { return scenes_.current(); }
   const Services& services() const { return services_; }
+  // The preference store of the engine alive on this thread (the latest made, while several are):
+  // what the game's stored progress reads and writes. Throws NoPrefsStore when no engine is alive
+  // or it has no store, since progress read from nowhere would be lost.
+  static PrefsStorage& currentPrefs();
 
   void AddSystem(FramePhase phase, std::function<void(Engine&)> system);
   // Engine modules (physics, navigation, ...) that game code reaches through the engine. Not owned.
@@ -113,6 +117,7 @@ class Engine {
   bool inFrame_ = false;
   bool shutdownPending_ = false;
   bool shutDown_ = false;
+  Engine* outer_ = nullptr;  // the engine alive on this thread before this one
 };
 
 }  // namespace tg
