@@ -36,7 +36,7 @@ class Haptics;
 
 // The outside world. Not owned; each may be null where a run needs none.
 struct Services {
-  PrefsStorage* prefs = nullptr;
+  PrefsStorage* prefs = nullptr;  // the game's stored progress; without it, reading progress throws
   HttpClient* http = nullptr;
   Browser* browser = nullptr;
   AdsSdk* ads = nullptr;
