@@ -24,16 +24,16 @@ class ButtonsScripts : public tg::Behaviour {
   explicit ButtonsScripts(const GameSettings& settings);
 
   // Process-lifetime state: it survives scene reloads and starts again with the process.
-  static inline bool StartGame = false;                  // a round is under way (set as it starts, cleared by EndGame)
-  static inline int32_t GameNumberForWheel = 0;          // rounds toward the wheel's offer at 4
-  static inline int32_t GameNumberForMenuMoneyBonus = 0; // rounds toward the menu money bonus
-  static inline int32_t GameNumberForOurGamesButtons = 0;// which our-games link the next Start shows
-  static inline int32_t GameNumberForCovers = 0;         // rounds played from the current playlist (of 4)
-  static inline int32_t AdditionalMultiply = 1;          // the bought multiplier for the next round
-  static inline int32_t AdditionalTime = 0;              // the bought extra seconds for the next round
-  static inline std::vector<tg::AudioClipRef> StaticListOfCovers{};  // this playlist's 4 covers, drawn by Start
-  static inline int32_t GameNumberForInterstitial = 0;   // rounds since the last interstitial
-  static inline int32_t GameNumnerForInitialize = 0;     // rounds played; the ad SDK starts while 0
+  static inline bool StartGame = false;                    // a round is under way (from LestPlay to EndGame)
+  static inline int32_t GameNumberForWheel = 0;            // rounds toward the wheel's offer at 4
+  static inline int32_t GameNumberForMenuMoneyBonus = 0;   // rounds toward the menu money bonus
+  static inline int32_t GameNumberForOurGamesButtons = 0;  // which our-games link the next Start shows
+  static inline int32_t GameNumberForCovers = 0;           // rounds played from the current playlist of 4
+  static inline int32_t AdditionalMultiply = 1;            // the bought multiplier for the next round
+  static inline int32_t AdditionalTime = 0;                // the bought extra seconds for the next round
+  static inline std::vector<tg::AudioClipRef> StaticListOfCovers{};  // the playlist, drawn by Start
+  static inline int32_t GameNumberForInterstitial = 0;     // rounds since the last interstitial
+  static inline int32_t GameNumnerForInitialize = 0;       // rounds played; the ad SDK starts while 0
   // Back to the values of a fresh process.
   static void ResetStatics();
 
@@ -44,8 +44,8 @@ class ButtonsScripts : public tg::Behaviour {
   TAGALONG_CONTROLLER_REFS(TAGALONG_DECLARE_REF, TAGALONG_DECLARE_LIST)
 #undef TAGALONG_DECLARE_REF
 #undef TAGALONG_DECLARE_LIST
-  // The cover tracks not yet drawn into this process's playlist; set by the scene builder, emptied
-  // by the first Start's draws.
+  // The cover tracks a playlist is drawn from; set by the scene builder, and Start removes those it
+  // draws.
   std::vector<tg::AudioClipRef> ListOfCovers;
 
   // A round's state; a scene load starts it afresh.
@@ -61,11 +61,11 @@ class ButtonsScripts : public tg::Behaviour {
   // Encounters.
   int32_t ForActivateKreshBonus = 0;  // followers met this game while Kresh1 is owned
 
-  // Ad slots.
+  // Ad slots: null until the menu first requests them, or when the run has no ads service.
   std::shared_ptr<tg::InterstitialAd> interstitial;
   std::shared_ptr<tg::RewardedAd> rewardedAd;
-  std::string adUnitId;
-  std::string adUnitIdRew;
+  std::string adUnitId;     // the interstitial's, from the settings
+  std::string adUnitIdRew;  // the rewarded ad's, from the settings
 
   // Start-up.
   void Start() override;
