@@ -6,6 +6,7 @@
 
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
+#include "platform/core/engine.h"
 #include "platform/core/sha256.h"
 #include "platform/services/memory_prefs_storage.h"
 
@@ -17,16 +18,15 @@ using tagalong::SafePrefs;
 class GameStore {
  public:
   GameStore() {
-    tg::PlayerPrefs::Bind(&storage_);
     int32_t value = 1;
     for (const std::string_view key : tagalong::keys::All) SafePrefs::SetInt(key, value++);
     storage_.ClearWriteLog();
   }
-  ~GameStore() { tg::PlayerPrefs::Bind(nullptr); }
   tg::MemoryPrefsStorage& storage() { return storage_; }
 
  private:
   tg::MemoryPrefsStorage storage_;
+  tg::Engine engine_{tg::Services{&storage_}};  // whose store the game's reads reach
 };
 
 void BM_SafePrefsGetInt(benchmark::State& state) {

@@ -13,6 +13,7 @@
 
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
+#include "platform/core/engine.h"
 #include "platform/services/memory_prefs_storage.h"
 #include "platform/services/sqlite_prefs_storage.h"
 
@@ -63,7 +64,7 @@ void FillStore(tg::PrefsStorage& store, Reader in) {
 }
 
 void ExerciseReads(tg::PrefsStorage& store) {
-  tg::PlayerPrefs::Bind(&store);
+  const tg::Engine reader{tg::Services{&store}};  // the game's reads reach its store
   for (std::string_view key : keys::All) {
     const bool has = SafePrefs::HasKey(key);
     const int32_t i = SafePrefs::GetInt(key, 7);
@@ -79,7 +80,6 @@ void ExerciseReads(tg::PrefsStorage& store) {
     SafePrefs::DeleteKey(key);
     if (SafePrefs::HasKey(key)) std::abort();
   }
-  tg::PlayerPrefs::Bind(nullptr);
 }
 
 }  // namespace

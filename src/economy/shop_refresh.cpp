@@ -7,6 +7,7 @@
 #include "menu/scene_refs.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
+#include "scene/city/city_layout.h"
 #include "world/camera_follow.h"
 #include "world/kresh_bonus_script.h"
 
@@ -104,10 +105,10 @@ void ButtonsScripts::UpdateBalance() {
     Child(card, 1).SetActive(true);
     switch (bonus.index) {
       case 0:
-        for (size_t i = 0; i < 5; ++i) TAGALONG_REQUIRED(RectorsBonus.at(i)).SetActive(true);
+        for (size_t i = 0; i < size_t{city::kRectors}; ++i) TAGALONG_REQUIRED(RectorsBonus.at(i)).SetActive(true);
         break;
       case 1:
-        for (size_t i = 0; i < 3; ++i) TAGALONG_REQUIRED(MastersBonus.at(i)).SetActive(true);
+        for (size_t i = 0; i < size_t{city::kMasters}; ++i) TAGALONG_REQUIRED(MastersBonus.at(i)).SetActive(true);
         break;
       case 2: TAGALONG_REQUIRED(SulkaBonusObj).SetActive(true); break;
       case 3: TAGALONG_REQUIRED(ZemblaxoBonusObj).SetActive(true); break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "menu/controller_refs.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
@@ -22,93 +23,37 @@ class ButtonsScripts : public tg::Behaviour {
  public:
   explicit ButtonsScripts(const GameSettings& settings);
 
-  // Process-lifetime counters: they survive scene reloads and start again with the process.
-  static inline bool StartGame = false;
-  static inline int32_t GameNumberForWheel = 0;
-  static inline int32_t GameNumberForMenuMoneyBonus = 0;
-  static inline int32_t GameNumberForOurGamesButtons = 0;
-  static inline int32_t GameNumberForCovers = 0;
-  static inline int32_t AdditionalMultiply = 1;
-  static inline int32_t AdditionalTime = 0;
-  static inline std::vector<tg::AudioClipRef> StaticListOfCovers{};
-  static inline int32_t GameNumberForInterstitial = 0;
-  static inline int32_t GameNumnerForInitialize = 0;
+  // Process-lifetime state: it survives scene reloads and starts again with the process.
+  static inline bool StartGame = false;                    // a round is under way (from LestPlay to EndGame)
+  static inline int32_t GameNumberForWheel = 0;            // rounds toward the wheel's offer at 4
+  static inline int32_t GameNumberForMenuMoneyBonus = 0;   // rounds toward the menu money bonus
+  static inline int32_t GameNumberForOurGamesButtons = 0;  // which our-games link the next Start shows
+  static inline int32_t GameNumberForCovers = 0;           // rounds played from the current playlist of 4
+  static inline int32_t AdditionalMultiply = 1;            // the bought multiplier for the next round
+  static inline int32_t AdditionalTime = 0;                // the bought extra seconds for the next round
+  static inline std::vector<tg::AudioClipRef> StaticListOfCovers{};  // the playlist, drawn by Start
+  static inline int32_t GameNumberForInterstitial = 0;     // rounds since the last interstitial
+  static inline int32_t GameNumnerForInitialize = 0;       // rounds played; the ad SDK starts while 0
   // Back to the values of a fresh process.
   static void ResetStatics();
 
-  // Scene references: start-up.
-  tg::GameObject* GDPRPanel = nullptr;
-  tg::GameObject* LoadingPanel = nullptr;
-  tg::GameObject* NoInternetConnectionPanel = nullptr;
-  std::vector<tg::GameObject*> OurGamesButtons;
-  tg::Image* MoneyBonusPanel = nullptr;
-  tg::Text* AmountOfAdditionalMultiplyBonus = nullptr;
-  tg::Image* TimerBonusPanel = nullptr;
-  tg::Text* AmountOfAdditionalTimeBonus = nullptr;
-  std::vector<tg::GameObject*> BonusMoneyButtons;
-  tg::Text* AmountOfMoneyBonusInfoText = nullptr;
-  tg::Image* WheelBlockPanel = nullptr;
-  tg::GameObject* Cam = nullptr;
+  // The scene's objects the controller drives, grouped by the part of the game that uses them; each
+  // one's note is in the list.
+#define TAGALONG_DECLARE_REF(Type, Name, note) Type* Name = nullptr;
+#define TAGALONG_DECLARE_LIST(Type, Name, count, note) std::vector<Type*> Name;
+  TAGALONG_CONTROLLER_REFS(TAGALONG_DECLARE_REF, TAGALONG_DECLARE_LIST)
+#undef TAGALONG_DECLARE_REF
+#undef TAGALONG_DECLARE_LIST
+  // The cover tracks a playlist is drawn from; set by the scene builder, and Start removes those it
+  // draws.
   std::vector<tg::AudioClipRef> ListOfCovers;
 
-  // Scene references: the game.
-  std::vector<tg::GameObject*> zorvan;  // avatars by look index
-  tg::GameObject* ModePanel = nullptr;
-  tg::GameObject* MenuPanel = nullptr;
-  tg::GameObject* GamePanel = nullptr;
-  tg::GameObject* LosePanel = nullptr;
-  tg::GameObject* Joystick = nullptr;
-  tg::GameObject* PlayButton = nullptr;
-  tg::Text* TimerText = nullptr;
-  tg::Image* TimerImage = nullptr;
-  tg::Text* InGameMoney = nullptr;
-  tg::Image* InGameMoneyCounterImage = nullptr;
-  tg::Text* EarningsPerGameWithoutMultiply = nullptr;
-  tg::Text* EarningsPerGameWithMultiply = nullptr;
-  std::vector<tg::GameObject*> RectorsBonus;
-  std::vector<tg::GameObject*> MastersBonus;
-  tg::GameObject* SulkaBonusObj = nullptr;
-  tg::GameObject* ZemblaxoBonusObj = nullptr;
-  tg::GameObject* Kresh1obj = nullptr;
-  tg::GameObject* Kresh2obj = nullptr;
-  tg::GameObject* Kresh1Bonus = nullptr;  // children 0..15: the progress cells
-  tg::Text* WheelPercentage = nullptr;
-  tg::GameObject* VideoButtonForWheel = nullptr;
-  tg::GameObject* WheelNoInternetConnection = nullptr;
-  float TimeForGame = 0.0f;
-  bool SetWheelBlockPanel = false;
+  // A round's state; a scene load starts it afresh.
+  float TimeForGame = 0.0f;         // seconds left in the round
+  bool SetWheelBlockPanel = false;  // the round has ended: the result panel updates every frame
 
-  // Scene references: menu panels and settings.
-  tg::GameObject* ShopPanel = nullptr;
-  tg::GameObject* UniversalMenuPanel = nullptr;
-  std::vector<tg::GameObject*> UniversalPanelPanels;  // settings, money bonus, money-bonus info, our games
-  std::vector<tg::GameObject*> MusicSettings;
-  std::vector<tg::GameObject*> VibrationSetting;
-  tg::Text* MoneyBonusInfoText = nullptr;
-
-  // Scene references: the shop screen.
-  tg::Text* MenuMoney = nullptr;
-  tg::Image* MenuBalance = nullptr;
-  tg::Text* CostOfTime = nullptr;
-  tg::Text* CostOfMultiply = nullptr;
-  tg::Text* AmountOfTimeBonus = nullptr;
-  tg::Text* AmountOfMultiplyBonus = nullptr;
-  std::vector<tg::Image*> CoinAndClock;                     // 0 multiplier, 1 time
-  std::vector<tg::GameObject*> UParrows;                    // 0 multiplier, 1 time
-  std::vector<tg::GameObject*> MultiplyAndTimeBoostsPanels;  // each carries its upgrade's button
-  tg::Text* ShopMoney = nullptr;
-  std::vector<tg::GameObject*> ShopOfPerformancesButtons;  // look cards: buy, wear, worn marker
-  std::vector<tg::GameObject*> ShopOfBonusesButtons;       // bonus cards: buy, owned marker
-  tg::Text* CautionText = nullptr;
-  tg::GameObject* CautionTape = nullptr;
-  tg::GameObject* SecondModeButton = nullptr;
-  tg::GameObject* Kresh2BonusPanel = nullptr;
-
-  // Scene references: rewards.
-  tg::GameObject* ButtonOfMultiplyBalance = nullptr;
-  tg::GameObject* WheelSpinPanel = nullptr;
-  tg::GameObject* GetWinningPanel = nullptr;
-  std::vector<tg::GameObject*> WinningPanelItems;  // one prize picture per wheel outcome
+  // Rewards: the video's reward code (1 money bonus, 2 wheel, 3 triple), whether this result was
+  // already tripled, and the wheel's outcome.
   int32_t WhichReward = 0;
   bool MultiplyAlreadyWas = false;
   int32_t lucky = 0;
@@ -116,11 +61,11 @@ class ButtonsScripts : public tg::Behaviour {
   // Encounters.
   int32_t ForActivateKreshBonus = 0;  // followers met this game while Kresh1 is owned
 
-  // Ad slots.
+  // Ad slots: null until the menu first requests them, or when the run has no ads service.
   std::shared_ptr<tg::InterstitialAd> interstitial;
   std::shared_ptr<tg::RewardedAd> rewardedAd;
-  std::string adUnitId;
-  std::string adUnitIdRew;
+  std::string adUnitId;     // the interstitial's, from the settings
+  std::string adUnitIdRew;  // the rewarded ad's, from the settings
 
   // Start-up.
   void Start() override;

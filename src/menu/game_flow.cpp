@@ -6,6 +6,7 @@
 #include "menu/scene_refs.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
+#include "scene/city/city_layout.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
@@ -104,8 +105,8 @@ void ButtonsScripts::FirstMode() {
 void ButtonsScripts::SecondMode() {
   BeginMode(2);
   // The shop bonuses take no part in the grow mode.
-  for (size_t i = 0; i < 5; ++i) Required(RectorsBonus.at(i), "RectorsBonus").SetActive(false);
-  for (size_t i = 0; i < 3; ++i) Required(MastersBonus.at(i), "MastersBonus").SetActive(false);
+  for (size_t i = 0; i < size_t{city::kRectors}; ++i) Required(RectorsBonus.at(i), "RectorsBonus").SetActive(false);
+  for (size_t i = 0; i < size_t{city::kMasters}; ++i) Required(MastersBonus.at(i), "MastersBonus").SetActive(false);
   for (tg::GameObject* o : {SulkaBonusObj, ZemblaxoBonusObj, Kresh1obj, Kresh2obj, Kresh1Bonus})
     Required(o, "a shop bonus object").SetActive(false);
   SilenceMenu();

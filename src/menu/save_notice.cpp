@@ -1,5 +1,8 @@
 #include "menu/save_notice.h"
 
+#include "platform/core/engine.h"
+#include "platform/services/prefs_storage.h"
+
 namespace tagalong {
 
 const char* SaveNotice::TextFor(tg::SaveTrouble trouble) {
@@ -20,7 +23,8 @@ const char* SaveNotice::TextFor(tg::SaveTrouble trouble) {
 
 void SaveNotice::Update() {
   if (!Banner || !Message) return;
-  const tg::SaveTrouble trouble = tg::PlayerPrefs::Get().saveTrouble();
+  const tg::PrefsStorage* store = engine().services().prefs;
+  const tg::SaveTrouble trouble = store ? store->saveTrouble() : tg::SaveTrouble::None;
   if (trouble != tg::SaveTrouble::None) Message->text = TextFor(trouble);
   if (Banner->activeSelf() != (trouble != tg::SaveTrouble::None)) Banner->SetActive(trouble != tg::SaveTrouble::None);
 }

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/engine.h"
 #include "platform/core/sha256.h"
 #include "platform/services/prefs_storage.h"
 
@@ -84,6 +85,9 @@ const PlatformKeys& KeysOf(std::string_view key) {
   return cache.emplace(std::string(key), PlatformKeys{HexDigest(key), HexDigest("_", key)}).first->second;
 }
 
+// The running engine's store; a read with no engine about is a fault, not an empty store.
+tg::PrefsStorage& Store() { return tg::Engine::currentPrefs(); }
+
 }  // namespace
 
 std::string SafePrefs::StringHash(std::string_view text) { return std::string(View(HexDigest(text))); }
@@ -91,17 +95,17 @@ std::string SafePrefs::StringHash(std::string_view text) { return std::string(Vi
 std::optional<int32_t> SafePrefs::ReadWord(std::string_view key) {
   static_assert(IntHash(0) == 0 && IntHash(-1) == 0, "a missing check entry must still pass for 0 and -1");
   const PlatformKeys& keys = KeysOf(key);
-  if (!tg::PlayerPrefs::HasKey(View(keys.value))) return std::nullopt;
-  const int32_t word = tg::PlayerPrefs::GetInt(View(keys.value)) ^ salt;
+  if (!Store().HasKey(View(keys.value))) return std::nullopt;
+  const int32_t word = Store().GetInt(View(keys.value)) ^ salt;
   // A missing check entry reads as 0, which is no failure by itself.
-  if (tg::PlayerPrefs::GetInt(View(keys.check)) != IntHash(word)) return std::nullopt;
+  if (Store().GetInt(View(keys.check)) != IntHash(word)) return std::nullopt;
   return word;
 }
 
 void SafePrefs::WriteWord(std::string_view key, int32_t word) {
   const PlatformKeys& keys = KeysOf(key);
-  tg::PlayerPrefs::SetInt(View(keys.value), word ^ salt);
-  tg::PlayerPrefs::SetInt(View(keys.check), IntHash(word));
+  Store().SetInt(View(keys.value), word ^ salt);
+  Store().SetInt(View(keys.check), IntHash(word));
 }
 
 void SafePrefs::SetInt(std::string_view key, int32_t value) { WriteWord(key, value); }
@@ -121,8 +125,8 @@ bool SafePrefs::HasKey(std::string_view key) { return ReadWord(key).has_value();
 
 void SafePrefs::DeleteKey(std::string_view key) {
   const PlatformKeys& keys = KeysOf(key);
-  tg::PlayerPrefs::DeleteKey(View(keys.value));
-  tg::PlayerPrefs::DeleteKey(View(keys.check));
+  Store().DeleteKey(View(keys.value));
+  Store().DeleteKey(View(keys.check));
 }
 
 }  // namespace tagalong

@@ -2,10 +2,9 @@
 
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
-#include "persistence/progress_keys.h"
-#include "persistence/safe_prefs.h"
 #include "platform/core/engine.h"
 #include "scene/canvas.h"
+#include "scene/purchase_feedback.h"
 
 namespace tagalong {
 namespace {
@@ -13,18 +12,11 @@ namespace {
 using C = ButtonsScripts;
 #define TAGALONG_OP(op) #op, [](C& c) { c.op(); }
 #define TAGALONG_OP_ARG(op, arg) #op "(" #arg ")", [](C& c) { c.op(arg); }
-// A purchase that took money says so (a failed one has its own message).
-#define TAGALONG_BUY(op) #op, [](C& c) { Bought(c, [&c] { c.op(); }); }
-#define TAGALONG_BUY_ARG(op, arg) #op "(" #arg ")", [](C& c) { Bought(c, [&c] { c.op(arg); }); }
-
-void PlayClip(C& c, const char* clip) { Required(c.gameObject().GetComponent<tg::ClipPlayer>(), "clip player").Play(clip); }
-
-template <typename Buy>
-void Bought(C& c, Buy buy) {
-  const int32_t before = SafePrefs::GetInt(keys::Balance, 0);
-  buy();
-  if (SafePrefs::GetInt(keys::Balance, 0) < before) PlayClip(c, "Purchased");
-}
+// A purchase that took money says so. The rare look and Kresh2 go without: each plays a clip of its
+// own on purchase ("RareSkinPurchase", "Kresh2Bonus"), and buying Kresh2 pays coins out rather than
+// taking them.
+#define TAGALONG_BUY(op) #op, [](C& c) { BuyWithFeedback(c, [&c] { c.op(); }); }
+#define TAGALONG_BUY_ARG(op, arg) #op "(" #arg ")", [](C& c) { BuyWithFeedback(c, [&c] { c.op(arg); }); }
 
 }  // namespace
 
@@ -49,7 +41,7 @@ const std::vector<ButtonBinding>& ButtonBindings() {
       {"Canvas/ModePanel/SecondModeButton", TAGALONG_OP(SecondMode)},
       {"Canvas/ModePanel/CloseButton", TAGALONG_OP(CloseModePanel)},
       // The locked mode's cover answers a press with a shake.
-      {"Canvas/ModePanel/CautionTape", "Play(CautionTapeShake)", [](C& c) { PlayClip(c, "CautionTapeShake"); }},
+      {"Canvas/ModePanel/CautionTape", "Play(CautionTapeShake)", [](C& c) { PlayControllerClip(c, "CautionTapeShake"); }},
       {"Canvas/LosePanel/FinishButton", TAGALONG_OP(SimpleFinish)},
       {"Canvas/LosePanel/ButtonOfMultiplyBalance", TAGALONG_OP(Multiply)},
       {"Canvas/LosePanel/Wheel/VideoButtonForWheel", TAGALONG_OP(LuckyWheel)},

@@ -114,8 +114,8 @@ void AttachCrowd(const CityObjects& city) {
   for (tg::GameObject* f : city.followers) placement.ListOfFollowers.push_back(&f->transform());
 }
 
-// Behaviours go on after the canvas exists; the avatars' before the crowd's, so that followers head
-// for where the avatar is this frame, and before the camera's, so that the camera sees it too.
+// Behaviours go on after the canvas exists. Whatever trails the avatar (joined followers, the
+// companions, the camera) does so in LateUpdate, so it sees where the avatar is this frame.
 void AttachBehaviours(tg::GameObject& cam, ButtonsScripts& c, const CityObjects& city) {
   auto* stick = Required(c.Joystick, "Joystick").GetComponent<tg::FixedJoystick>();
   for (tg::GameObject* avatar : city.avatars) {

@@ -50,7 +50,7 @@ tg::Vec3 CameraFollow::Goal(const tg::Vec3& anchored) {
   return {anchored.x, kHeight + k, anchored.z - k};
 }
 
-void CameraFollow::Update() {
+void CameraFollow::LateUpdate() {
   if (!letsgo) return;
   const tg::Vec3 goal = Goal(target().position() + cameraOffset);
   tg::Transform& t = transform();

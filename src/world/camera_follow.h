@@ -26,7 +26,7 @@ class CameraFollow : public tg::Behaviour {
   bool letsgo = false;                                // follows only once a game has started
 
   void Start() override;
-  void Update() override;
+  void LateUpdate() override;  // after the avatar has moved this frame
   // Re-anchors on the worn look's avatar.
   void ChangeTarget();
   void StartGame();

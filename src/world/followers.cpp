@@ -19,10 +19,11 @@ constexpr double kMagicDelay = 0.5;
 void Followers::Start() { StartWandering(); }
 
 void Followers::Update() {
-  if (ZorvanControll)
-    Follow();
-  else
-    Wander();
+  if (!ZorvanControll) Wander();
+}
+
+void Followers::LateUpdate() {
+  if (ZorvanControll) Follow();
 }
 
 void Followers::Follow() {

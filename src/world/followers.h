@@ -18,7 +18,8 @@ class Followers : public Wanderer {
   float WaitZorvan = 0.0f;                   // seconds the avatar's stick has been at rest
 
   void Start() override;
-  void Update() override;
+  void Update() override;      // wanders until joined
+  void LateUpdate() override;  // once joined, follows where the avatar is this frame
 
   // Joins the avatar at zorvanTR (the collect mode's meeting).
   void MeetZorvan(tg::Transform* zorvanTR);

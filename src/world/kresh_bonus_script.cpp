@@ -20,7 +20,7 @@ void KreshBonusScript::Start() {
   a.acceleration = kFollowAcceleration;
 }
 
-void KreshBonusScript::Update() {
+void KreshBonusScript::LateUpdate() {
   tg::NavMeshAgent& a = TAGALONG_REQUIRED(agent);
   ShowAgentMovement(TAGALONG_REQUIRED(animator_), a);
   // No avatar under that look: the companion waits where it is.

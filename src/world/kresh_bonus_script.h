@@ -21,7 +21,7 @@ class KreshBonusScript : public tg::Behaviour {
   int32_t zorvanNumber = 0;                     // look index of the avatar followed
 
   void Start() override;
-  void Update() override;
+  void LateUpdate() override;  // after the avatar has moved this frame
   // Follows the worn look's avatar from now on. Called whether the companion is shown or not.
   void SetTargetForKresh();
 

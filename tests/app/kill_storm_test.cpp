@@ -23,6 +23,7 @@
 
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
+#include "platform/core/engine.h"
 #include "platform/services/sqlite_prefs_storage.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
@@ -62,11 +63,10 @@ Snapshot Read(const fs::path& db) {
   tg::SqlitePrefsStorage store(db);
   EXPECT_TRUE(store.persistent()) << store.lastError();
   EXPECT_FALSE(store.movedAsideTo()) << store.lastError();
-  tg::PlayerPrefs::Bind(&store);
+  const tg::Engine reader{tg::Services{&store}};
   Snapshot s;
   for (std::string_view key : keys::All)
     s[key] = SafePrefs::HasKey(key) ? std::optional<int32_t>(SafePrefs::GetInt(key, 0)) : std::nullopt;
-  tg::PlayerPrefs::Bind(nullptr);
   return s;
 }
 

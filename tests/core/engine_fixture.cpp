@@ -18,6 +18,10 @@ void Probe::Update() {
   if (onUpdate) onUpdate(*this);
 }
 
+void Probe::LateUpdate() {
+  if (onLateUpdate) onLateUpdate(*this);
+}
+
 uint64_t Trace::FrameOf(std::string_view what) const {
   auto it = std::find_if(marks_.begin(), marks_.end(), [&](const Entry& e) { return e.what == what; });
   return it == marks_.end() ? 0 : it->frame;

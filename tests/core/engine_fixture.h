@@ -22,9 +22,11 @@ class Probe : public Behaviour {
   ~Probe() override { ++destroyed; }
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
 
   std::function<void(Probe&)> onStart;
   std::function<void(Probe&)> onUpdate;
+  std::function<void(Probe&)> onLateUpdate;
   int starts = 0;
   int updates = 0;
   std::vector<uint64_t> updateFrames;

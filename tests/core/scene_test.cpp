@@ -40,6 +40,54 @@ TEST_F(CoreObjects, StartRunsOnceBeforeTheFirstUpdate) {
   }
 }
 
+// A camera reading a mover added after it must still see this frame's move.
+TEST_F(CoreObjects, LateUpdateRunsAfterEveryUpdateOfTheFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> duringOthersUpdate;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"every behaviour", nullptr,
+       {"Root update", "Child update", "Other update", "Root late", "Child late", "Other late"}},
+      {"one deactivated by a later Update", [](Scene& s) { s.Find("Root")->SetActive(false); },
+       {"Root update", "Child update", "Other update", "Other late"}},
+      {"one destroyed by a later Update", [](Scene& s) { s.Destroy(*s.Find("Root/Child")); },
+       {"Root update", "Child update", "Other update", "Root late", "Other late"}},
+  };
+  std::vector<std::string> marks;  // outlives every case's probes
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.scenes().Load(kSceneName);
+    Frames(2);  // the reload, then Start
+    for (const char* path : {"Root", "Root/Child", "Other"}) {
+      Probe& p = ProbeOf(path);
+      const std::string name = Obj(path).name();
+      p.onUpdate = [&marks, name](Probe&) { marks.push_back(name + " update"); };
+      p.onLateUpdate = [&marks, name](Probe&) { marks.push_back(name + " late"); };
+    }
+    ProbeOf("Other").onUpdate = [&](Probe&) {
+      marks.push_back("Other update");
+      if (c.duringOthersUpdate) c.duringOthersUpdate(scene());
+    };
+    marks.clear();
+    Frames(1);
+    EXPECT_EQ(marks, c.expected);
+  }
+}
+
+TEST_F(CoreObjects, AThrowingLateUpdateIsCountedAndTheRestStillRun) {
+  Frames(1);
+  ProbeOf("Root").onLateUpdate = [](Probe&) { throw std::runtime_error("lost its target"); };
+  bool otherRan = false;
+  ProbeOf("Other").onLateUpdate = [&](Probe&) { otherRan = true; };
+  const uint64_t before = engine.failures();
+  Frames(1);
+  EXPECT_EQ(engine.failures(), before + 1);
+  EXPECT_EQ(engine.lastFailure(), "lost its target");
+  EXPECT_TRUE(otherRan);
+}
+
 TEST_F(CoreObjects, InactiveObjectsGetNoHooksUntilTheyAreActive) {
   struct Case {
     const char* name;

@@ -1,7 +1,7 @@
 // The real canvas, screen by screen, at a tall, a small and a wide window and at a phone's two
 // aspects: no text out of its panel or the window, no text over text, no text half under another
 // element, no button off its panel; and again with every number at the largest it can show.
-#include "desktop/ui_lint.h"
+#include "support/ui_lint.h"
 
 #include <functional>
 #include <memory>

@@ -33,7 +33,7 @@ class SaveNoticeTest : public ::testing::Test {
 
   // A frame in which the game writes something, as play does.
   void Frame() {
-    tg::PlayerPrefs::SetInt("frame", ++frames_);
+    prefs_.SetInt("frame", ++frames_);
     engine_.RunFrame(1.0f / 60.0f);
   }
   bool Shown() const { return notice_->Banner->activeInHierarchy(); }

@@ -1,17 +1,16 @@
 #pragma once
-// A fresh in-memory platform storage behind tg::PlayerPrefs for each test.
+// A fresh in-memory platform storage for each test, as the service of an engine that does nothing else.
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.h"
 #include "platform/services/memory_prefs_storage.h"
 
 namespace tagalong::test {
 
 class BoundPrefs : public ::testing::Test {
  protected:
-  void SetUp() override { tg::PlayerPrefs::Bind(&storage_); }
-  void TearDown() override { tg::PlayerPrefs::Bind(nullptr); }
-
   tg::MemoryPrefsStorage storage_;
+  tg::Engine engine_{tg::Services{&storage_}};
 };
 
 }  // namespace tagalong::test

@@ -68,12 +68,13 @@ TEST_F(ProgressKeysTest, FirstRunMakesThe33WritesInOrder) {
   const auto actual = storage_.writes();
 
   tg::MemoryPrefsStorage reference;
-  tg::PlayerPrefs::Bind(&reference);
-  for (const Write& w : kExpectedFirstRun) {
-    if (const int32_t* i = std::get_if<int32_t>(&w.value)) SafePrefs::SetInt(w.key, *i);
-    else SafePrefs::SetFloat(w.key, std::get<float>(w.value));
+  {
+    tg::Engine replay{tg::Services{&reference}};  // the store of the innermost engine is the one written
+    for (const Write& w : kExpectedFirstRun) {
+      if (const int32_t* i = std::get_if<int32_t>(&w.value)) SafePrefs::SetInt(w.key, *i);
+      else SafePrefs::SetFloat(w.key, std::get<float>(w.value));
+    }
   }
-  tg::PlayerPrefs::Bind(&storage_);
 
   ASSERT_EQ(kExpectedFirstRun.size(), 33u);
   ASSERT_EQ(actual.size(), 66u);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,9 +255,8 @@ class RecordingStorage final : public tg::PrefsStorage {
 
 class SafePrefsCallsTest : public ::testing::Test {
  protected:
-  void SetUp() override { tg::PlayerPrefs::Bind(&storage_); }
-  void TearDown() override { tg::PlayerPrefs::Bind(nullptr); }
   RecordingStorage storage_;
+  tg::Engine engine_{tg::Services{&storage_}};
 };
 
 TEST_F(SafePrefsCallsTest, EachOperationMakesItsCallsInOrder) {
@@ -286,6 +286,33 @@ TEST_F(SafePrefsCallsTest, EachOperationMakesItsCallsInOrder) {
     tc.operation();
     EXPECT_EQ(storage_.calls, tc.expected);
   }
+}
+
+// Progress is read from the store of the engine running on this thread, and from nowhere else.
+TEST(SafePrefsStore, AReadWithNoStoreIsAnErrorNotAnEmptyStore) {
+  EXPECT_THROW(SafePrefs::GetInt("Balance", 7), tg::NoPrefsStore) << "no engine alive";
+  EXPECT_THROW(SafePrefs::SetInt("Balance", 7), tg::NoPrefsStore) << "no engine alive";
+  {
+    const tg::Engine storeless{tg::Services{}};
+    EXPECT_THROW(SafePrefs::HasKey("Balance"), tg::NoPrefsStore) << "an engine without a store";
+  }
+  EXPECT_THROW(SafePrefs::GetInt("Balance", 7), tg::NoPrefsStore) << "an engine gone leaves none behind";
+}
+
+TEST(SafePrefsStore, TheInnermostLiveEngineHoldsTheStoreWhateverOrderTheyEnd) {
+  tg::MemoryPrefsStorage outerStore, innerStore, lastStore;
+  const tg::Engine outer{tg::Services{&outerStore}};
+  SafePrefs::SetInt("Balance", 1);
+  auto inner = std::make_unique<tg::Engine>(tg::Services{&innerStore});
+  SafePrefs::SetInt("Balance", 2);
+  EXPECT_EQ(innerStore.writes().size(), 2u);
+  auto last = std::make_unique<tg::Engine>(tg::Services{&lastStore});
+  inner.reset();  // ends before the one made after it
+  SafePrefs::SetInt("Balance", 3);
+  EXPECT_EQ(SafePrefs::GetInt("Balance", 0), 3);
+  last.reset();
+  EXPECT_EQ(SafePrefs::GetInt("Balance", 0), 1) << "back to the outer engine's store";
+  EXPECT_EQ(innerStore.writes().size(), 2u) << "an ended engine's store is never reached again";
 }
 
 }  // namespace

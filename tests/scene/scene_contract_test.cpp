@@ -37,46 +37,14 @@ class SceneContract : public testing::SceneFixture {
 };
 
 TEST_F(SceneContract, EveryControllerReferenceIsSet) {
-  const struct {
-    const char* name;
-    const void* ref;
-  } refs[] = {
-#define REF(f) {#f, c().f}
-      REF(GDPRPanel), REF(LoadingPanel), REF(NoInternetConnectionPanel), REF(MoneyBonusPanel),
-      REF(AmountOfAdditionalMultiplyBonus), REF(TimerBonusPanel), REF(AmountOfAdditionalTimeBonus),
-      REF(AmountOfMoneyBonusInfoText), REF(WheelBlockPanel), REF(Cam), REF(ModePanel), REF(MenuPanel),
-      REF(GamePanel), REF(LosePanel), REF(Joystick), REF(PlayButton), REF(TimerText), REF(TimerImage),
-      REF(InGameMoney), REF(InGameMoneyCounterImage), REF(EarningsPerGameWithoutMultiply),
-      REF(EarningsPerGameWithMultiply), REF(SulkaBonusObj), REF(ZemblaxoBonusObj), REF(Kresh1obj), REF(Kresh2obj),
-      REF(Kresh1Bonus), REF(WheelPercentage), REF(VideoButtonForWheel), REF(WheelNoInternetConnection),
-      REF(ShopPanel), REF(UniversalMenuPanel), REF(MoneyBonusInfoText), REF(MenuMoney), REF(MenuBalance),
-      REF(CostOfTime), REF(CostOfMultiply), REF(AmountOfTimeBonus), REF(AmountOfMultiplyBonus), REF(ShopMoney),
-      REF(CautionText), REF(CautionTape), REF(SecondModeButton), REF(Kresh2BonusPanel),
-      REF(ButtonOfMultiplyBalance), REF(WheelSpinPanel), REF(GetWinningPanel),
-#undef REF
-  };
-  for (const auto& r : refs) EXPECT_NE(r.ref, nullptr) << r.name;
-
-  const struct {
-    const char* name;
-    size_t size, expected;
-  } arrays[] = {
-      {"OurGamesButtons", c().OurGamesButtons.size(), 2},
-      {"BonusMoneyButtons", c().BonusMoneyButtons.size(), 3},
-      {"zorvan", c().zorvan.size(), 8},
-      {"RectorsBonus", c().RectorsBonus.size(), 5},
-      {"MastersBonus", c().MastersBonus.size(), 3},
-      {"UniversalPanelPanels", c().UniversalPanelPanels.size(), 4},
-      {"MusicSettings", c().MusicSettings.size(), 5},
-      {"VibrationSetting", c().VibrationSetting.size(), 5},
-      {"CoinAndClock", c().CoinAndClock.size(), 2},
-      {"UParrows", c().UParrows.size(), 2},
-      {"MultiplyAndTimeBoostsPanels", c().MultiplyAndTimeBoostsPanels.size(), 2},
-      {"ShopOfPerformancesButtons", c().ShopOfPerformancesButtons.size(), 8},
-      {"ShopOfBonusesButtons", c().ShopOfBonusesButtons.size(), 6},
-      {"WinningPanelItems", c().WinningPanelItems.size(), 5},
-  };
-  for (const auto& a : arrays) EXPECT_EQ(a.size, a.expected) << a.name;
+  // Driven by the list that declares the fields, so that a new one is checked as soon as it exists.
+#define CHECK_REF(Type, Name, note) EXPECT_NE(c().Name, nullptr) << #Name ": " note;
+#define CHECK_LIST(Type, Name, count, note)                                                 \
+  EXPECT_EQ(c().Name.size(), static_cast<size_t>(count)) << #Name ": " note;                 \
+  for (size_t i = 0; i < c().Name.size(); ++i) EXPECT_NE(c().Name[i], nullptr) << #Name "[" << i << "]";
+  TAGALONG_CONTROLLER_REFS(CHECK_REF, CHECK_LIST)
+#undef CHECK_REF
+#undef CHECK_LIST
   EXPECT_GE(c().ListOfCovers.size(), 4u);
   for (tg::GameObject* p : c().MultiplyAndTimeBoostsPanels) EXPECT_NE(p->GetComponent<tg::Button>(), nullptr);
   EXPECT_NE(c().SecondModeButton->GetComponent<tg::Button>(), nullptr);

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/font_atlas.h"
-#include "desktop/ui_lint.h"
+#include "support/ui_lint.h"
 #include "platform/audio/audio.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/describe.h"

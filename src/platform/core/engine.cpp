@@ -11,13 +11,32 @@
 
 namespace tg {
 
-Engine::Engine(Services services, uint64_t seed) : services_(services), random_(seed) {
-  PlayerPrefs::Bind(services_.prefs);
-}
+namespace {
+// The innermost engine alive on this thread; each engine keeps the one before it.
+thread_local Engine* t_innermost = nullptr;
+}  // namespace
+
+Engine::Engine(Services services, uint64_t seed)
+    : services_(services), random_(seed), outer_(std::exchange(t_innermost, this)) {}
 
 Engine::~Engine() {
   Shutdown();
-  PlayerPrefs::Bind(nullptr);
+  // Engines may end in any order: unlink this one wherever it sits in the chain.
+  if (t_innermost == this) {
+    t_innermost = outer_;
+    return;
+  }
+  for (Engine* e = t_innermost; e; e = e->outer_)
+    if (e->outer_ == this) {
+      e->outer_ = outer_;
+      break;
+    }
+}
+
+PrefsStorage& Engine::currentPrefs() {
+  if (!t_innermost) throw NoPrefsStore("no engine is running on this thread to hold the preferences");
+  if (!t_innermost->services_.prefs) throw NoPrefsStore("the running engine has no preference store");
+  return *t_innermost->services_.prefs;
 }
 
 void Engine::AddSystem(FramePhase phase, std::function<void(Engine&)> system) {
@@ -80,6 +99,11 @@ void Engine::RunBehaviours() {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list[i];
     if (b && b->started_ && b->isActiveAndEnabled()) Guard([b] { b->Update(); });
+  }
+  // The same behaviours as the Update pass, less any that it deactivated or destroyed.
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = list[i];
+    if (b && b->started_ && b->isActiveAndEnabled()) Guard([b] { b->LateUpdate(); });
   }
 }
 

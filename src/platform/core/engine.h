@@ -1,8 +1,8 @@
 #pragma once
 // The frame loop. One frame, in this order:
 //   1. input and outside events  (input systems, posted tasks, HTTP progress)
-//   2. Start of behaviours not yet started, then Update of active behaviours, both in the order
-//      their components were added to the scene (a scene builder relies on it)
+//   2. Start of behaviours not yet started, then Update of active behaviours, then their
+//      LateUpdate (things that follow movers), each pass in the order the components were added
 //   3. routine steps
 //   4. clips and animators
 //   5. navigation agents
@@ -36,7 +36,7 @@ class Haptics;
 
 // The outside world. Not owned; each may be null where a run needs none.
 struct Services {
-  PrefsStorage* prefs = nullptr;
+  PrefsStorage* prefs = nullptr;  // the game's stored progress; without it, reading progress throws
   HttpClient* http = nullptr;
   Browser* browser = nullptr;
   AdsSdk* ads = nullptr;
@@ -61,6 +61,10 @@ class Engine {
   SceneManager& scenes() { return scenes_; }
   Scene* scene() const { return scenes_.current(); }
   const Services& services() const { return services_; }
+  // The preference store of the engine alive on this thread (the latest made, while several are):
+  // what the game's stored progress reads and writes. Throws NoPrefsStore when no engine is alive
+  // or it has no store, since progress read from nowhere would be lost.
+  static PrefsStorage& currentPrefs();
 
   void AddSystem(FramePhase phase, std::function<void(Engine&)> system);
   // Engine modules (physics, navigation, ...) that game code reaches through the engine. Not owned.
@@ -113,6 +117,7 @@ class Engine {
   bool inFrame_ = false;
   bool shutdownPending_ = false;
   bool shutDown_ = false;
+  Engine* outer_ = nullptr;  // the engine alive on this thread before this one
 };
 
 }  // namespace tg

@@ -111,6 +111,9 @@ class Behaviour : public Component {
   // Once, before the first Update, in the first frame the object is active.
   virtual void Start() {}
   virtual void Update() {}
+  // After every behaviour's Update of the frame: for things that follow movers (a camera, an agent
+  // trailing the avatar), so they see where the movers are this frame whatever the order of adding.
+  virtual void LateUpdate() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnCollisionEnter(Collision& /*collision*/) {}

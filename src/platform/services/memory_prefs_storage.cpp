@@ -21,17 +21,4 @@ void MemoryPrefsStorage::DeleteKey(std::string_view key) {
   if (it != entries_.end()) entries_.erase(it);
 }
 
-namespace {
-PrefsStorage* g_bound = nullptr;
-}
-
-void PlayerPrefs::Bind(PrefsStorage* storage) { g_bound = storage; }
-
-PrefsStorage& PlayerPrefs::Get() {
-  if (g_bound) return *g_bound;
-  // Nothing bound (a tool or test without an engine): a store that lives as long as the process.
-  static MemoryPrefsStorage fallback;
-  return fallback;
-}
-
 }  // namespace tg

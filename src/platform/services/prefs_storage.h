@@ -1,6 +1,7 @@
 #pragma once
 // Key-value preference storage with 32-bit integer entries under text keys.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -26,15 +27,9 @@ class PrefsStorage {
   virtual SaveTrouble saveTrouble() const { return SaveTrouble::None; }
 };
 
-// The storage that game code reaches; the engine binds it for its lifetime.
-class PlayerPrefs {
- public:
-  static void Bind(PrefsStorage* storage);
-  static PrefsStorage& Get();
-  static void SetInt(std::string_view key, int32_t value) { Get().SetInt(key, value); }
-  static int32_t GetInt(std::string_view key) { return Get().GetInt(key); }
-  static bool HasKey(std::string_view key) { return Get().HasKey(key); }
-  static void DeleteKey(std::string_view key) { Get().DeleteKey(key); }
+// Reaching for the store with none there (no engine alive on the thread, or one without a store).
+struct NoPrefsStore : std::logic_error {
+  using std::logic_error::logic_error;
 };
 
 }  // namespace tg

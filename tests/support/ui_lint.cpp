@@ -1,4 +1,4 @@
-#include "desktop/ui_lint.h"
+#include "support/ui_lint.h"
 
 #include <algorithm>
 #include <cmath>
