@@ -171,6 +171,22 @@ class ViewCoverageTest : public testing::PilotFixture {
     return *nearest;
   }
 
+  // The avatar's materials without their drawnOver, so that whatever stands in front hides it.
+  void DrawAvatarWhereItStands() {
+    std::vector<tg::Transform*> parts{&avatar->transform()};
+    while (!parts.empty()) {
+      tg::Transform* t = parts.back();
+      parts.pop_back();
+      for (size_t k = 0; k < t->childCount(); ++k) parts.push_back(&t->GetChild(k));
+      auto* r = t->gameObject().GetComponent<tg::MeshRenderer>();
+      if (!r || !r->material) continue;
+      EXPECT_GT(r->material->drawnOver, 0.0f) << t->gameObject().name();
+      auto plain = std::make_shared<tg::Material>(*r->material);
+      plain->drawnOver = 0.0f;
+      r->material = plain;
+    }
+  }
+
   std::unique_ptr<tg::GlIdPass> pass;
 
  private:
@@ -185,6 +201,8 @@ TEST_F(ViewCoverageTest, AFadedBuildingCoversTheScreenButHidesNothing) {
   EXPECT_TRUE(open.avatarFullyVisible()) << open.Describe();
 
   tg::GameObject& building = BuildingInTheWay();
+  EXPECT_TRUE(Measure().avatarFullyVisible()) << "drawn over it";
+  DrawAvatarWhereItStands();
   const ViewCoverage hidden = Measure();
   EXPECT_LT(hidden.avatarShown, 0.05f) << hidden.Describe();
   EXPECT_GT(hidden.opaqueBuildingsLowerHalf, 0.1f) << hidden.Describe();
@@ -234,18 +252,7 @@ TEST_F(ViewCoverageTest, TheAvatarShowsOverItsCrowdPressedInFrontOfIt) {
   EXPECT_TRUE(v.avatarFullyVisible()) << v.Describe();
   EXPECT_EQ(v.followersNear, 3) << v.Describe();
   // Drawn where it stands instead, the same crowd hides it.
-  std::vector<tg::Transform*> parts{&avatar->transform()};
-  while (!parts.empty()) {
-    tg::Transform* t = parts.back();
-    parts.pop_back();
-    for (size_t k = 0; k < t->childCount(); ++k) parts.push_back(&t->GetChild(k));
-    auto* r = t->gameObject().GetComponent<tg::MeshRenderer>();
-    if (!r || !r->material) continue;
-    EXPECT_GT(r->material->drawnOver, 0.0f) << t->gameObject().name();
-    auto plain = std::make_shared<tg::Material>(*r->material);
-    plain->drawnOver = 0.0f;
-    r->material = plain;
-  }
+  DrawAvatarWhereItStands();
   const ViewCoverage hidden = Measure();
   EXPECT_FALSE(hidden.avatarFullyVisible()) << hidden.Describe();
 }

@@ -52,9 +52,10 @@ tg::MaterialRef MakeMaterial(const char* name, Vec4 color, bool transparent = fa
   return m;
 }
 
-// Metres along the sight line: the crowd pressed round the avatar, the markers over its heads and a
-// lamp or car just in front never hide it; a building farther in front than this still does.
-constexpr float kCrowdDepth = 10.0f;
+// Metres along the sight line: the crowd pressed round the avatar, the markers over its heads, a
+// lamp or car just in front, and the corner of a building beside it (the follow camera fades only
+// the one across its sight line) never hide it. The camera stands about 24 m off.
+constexpr float kCrowdDepth = 22.0f;
 
 // Metres: how high a faded building still stands, about a pedestrian's waist.
 constexpr float kFadedBuildingCeiling = 1.0f;
