@@ -17,7 +17,11 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform float uDrawnOver;
-void main() { gl_Position = uViewProjection * DrawnOver(uModel * vec4(aPosition, 1.0), uCameraPosition, uDrawnOver); }
+uniform float uCeiling;
+void main() {
+  vec4 world = PressedDown(uModel * vec4(aPosition, 1.0), uCeiling);
+  gl_Position = uViewProjection * DrawnOver(world, uCameraPosition, uDrawnOver);
+}
 )";
 
 constexpr const char* kFragmentShader = R"(
@@ -36,7 +40,7 @@ Vec4 IdColour(int64_t id) {
 
 struct GlIdPass::Impl {
   GLuint program = 0;
-  GLint uModel = -1, uViewProjection = -1, uCameraPosition = -1, uDrawnOver = -1, uId = -1;
+  GLint uModel = -1, uViewProjection = -1, uCameraPosition = -1, uDrawnOver = -1, uCeiling = -1, uId = -1;
   GlMeshCache meshes;
   GlRenderTarget target;
   uint64_t frame = 0;
@@ -48,6 +52,7 @@ GlIdPass::GlIdPass() : impl_(std::make_unique<Impl>()) {
   impl_->uViewProjection = glGetUniformLocation(impl_->program, "uViewProjection");
   impl_->uCameraPosition = glGetUniformLocation(impl_->program, "uCameraPosition");
   impl_->uDrawnOver = glGetUniformLocation(impl_->program, "uDrawnOver");
+  impl_->uCeiling = glGetUniformLocation(impl_->program, "uCeiling");
   impl_->uId = glGetUniformLocation(impl_->program, "uId");
 }
 
@@ -101,6 +106,7 @@ IdPicture GlIdPass::Draw(Scene& scene, int width, int height, const IdOf& idOf) 
       glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
       glUniformMatrix4fv(s.uModel, 1, GL_FALSE, glm::value_ptr(model));
       glUniform1f(s.uDrawnOver, r.material ? r.material->drawnOver : 0.0f);
+      glUniform1f(s.uCeiling, CeilingUniform(r.material ? r.material->ceiling : 1e30f));
       glUniform4fv(s.uId, 1, glm::value_ptr(IdColour(id)));
       glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }

@@ -40,12 +40,13 @@ uniform vec3 uAmbient;
 uniform float uUnlit;
 uniform vec3 uCameraPosition;
 uniform float uDrawnOver;
+uniform float uCeiling;
 
 out vec3 vWorldPosition;
 out vec4 vColor;
 
 void main() {
-  vec4 world = aModel * vec4(aPosition, 1.0);
+  vec4 world = PressedDown(aModel * vec4(aPosition, 1.0), uCeiling);
   vec3 n = aNormalMatrix * aNormal;
   float len = length(n);
   float diffuse = len > 1e-6 ? max(dot(n / len, -uSunDirection), 0.0) : 0.0;
@@ -168,7 +169,7 @@ struct GlSceneRenderer::Impl {
   std::array<GLuint, 3> instanceBuffers{};
   std::array<size_t, 3> instanceCapacity{};
   GLint uViewProjection = -1, uMaterialColor = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
-        uUnlit = -1, uDrawnOver = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
+        uUnlit = -1, uDrawnOver = -1, uCeiling = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
 
   GlMeshCache meshes;
   uint64_t frame = 0;
@@ -206,6 +207,7 @@ GlSceneRenderer::Impl::Impl() {
   uAmbient = at("uAmbient");
   uUnlit = at("uUnlit");
   uDrawnOver = at("uDrawnOver");
+  uCeiling = at("uCeiling");
   uCameraPosition = at("uCameraPosition");
   uFogColor = at("uFogColor");
   uFogStart = at("uFogStart");
@@ -342,6 +344,7 @@ void GlSceneRenderer::Impl::DrawBatches(std::span<const Batch> batches, bool ble
     glUniform4fv(uMaterialColor, 1, glm::value_ptr(b.material->color));
     glUniform1f(uUnlit, b.material->unlit ? 1.0f : 0.0f);
     glUniform1f(uDrawnOver, b.material->drawnOver);
+    glUniform1f(uCeiling, CeilingUniform(b.material->ceiling));
     // The reversed copy of elements [first, first + count) starts at 2 * indexCount - first - count.
     GLsizei drawn = 0;
     auto draw = [&](Span span) {

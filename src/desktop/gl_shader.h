@@ -14,16 +14,22 @@ inline constexpr const char* kGlslVersion = "#version 330 core\n";
 #endif
 
 // GLSL: where a vertex at world is drawn for a material's drawnOver (Material): moved that far toward
-// eye along its sight line, so it lands on the same pixel but nearer. Both renderers' vertex stages
-// use it, so the id picture shows what the screen shows.
+// eye along its sight line, so it lands on the same pixel but nearer, though never within 2 m of the
+// eye (past the near plane, with depth to spare). Both renderers' vertex stages use it, so the id
+// picture shows what the screen shows.
+// PressedDown: a vertex at world lowered to a material's ceiling (Material) when it stands above it.
 inline constexpr const char* kDrawnOverGlsl = R"(
 vec4 DrawnOver(vec4 world, vec3 eye, float drawnOver) {
   vec3 toEye = eye - world.xyz;
   float d = length(toEye);
   if (drawnOver <= 0.0 || d < 1e-4) return world;
-  return vec4(world.xyz + toEye * (min(drawnOver, 0.5 * d) / d), world.w);
+  return vec4(world.xyz + toEye * (min(drawnOver, max(d - 2.0, 0.5 * d)) / d), world.w);
 }
+vec4 PressedDown(vec4 world, float ceiling) { return vec4(world.x, min(world.y, ceiling), world.z, world.w); }
 )";
+
+// A material's ceiling as the shaders take it: finite, however high.
+inline float CeilingUniform(float ceiling) { return ceiling < 1e30f ? ceiling : 1e30f; }
 
 // Compiles and links; throws std::runtime_error carrying the driver's log when either step fails.
 GLuint BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource);

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <random>
 #include <string>
@@ -181,6 +184,11 @@ int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServ
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Large buffers freed (music being made, meshes being built) go back to the system: by default
+  // glibc raises this threshold after the first such free and keeps later ones in its heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   tagalong::CommandLine cl;
   std::vector<tagalong::ScriptCommand> script;
   try {

@@ -12,6 +12,7 @@
 #include "scene/bindings.h"
 #include "scene/canvas.h"
 #include "scene/city/city_builder.h"
+#include "scene/city/city_characters.h"
 #include "scene/follower_count.h"
 #include "scene/sounds.h"
 #include "scene/ui_builder.h"
@@ -21,6 +22,7 @@
 #include "world/followers.h"
 #include "world/kresh_bonus_script.h"
 #include "world/location_of_followers.h"
+#include "world/personal_space.h"
 #include "world/player_joystick.h"
 #include "world/zemblaxo.h"
 
@@ -125,6 +127,13 @@ void AttachBehaviours(tg::GameObject& cam, ButtonsScripts& c, const CityObjects&
     player.speed = 12.0f;
     player.clips = {EncounterSound(), PlatinumCdSound()};
   }
+  // After the avatars, so that it stands where the avatar is this frame; before the crowd steps.
+  tg::GameObject& room = cam.scene().CreateObject("PersonalSpace");
+  auto& space = room.AddComponent<PersonalSpace>();
+  for (tg::GameObject* avatar : city.avatars) space.avatars.push_back(&avatar->transform());
+  tg::GameObject& body = cam.scene().CreateObject("Body", &room);
+  body.SetActive(false);
+  body.AddComponent<tg::NavMeshAgent>().radius = city::kAvatarRoom;
   AttachCrowd(city);
   for (tg::GameObject* car : city.cars) car->AddComponent<Zemblaxo>();
   auto& follow = cam.AddComponent<CameraFollow>();

@@ -99,7 +99,7 @@ TEST_F(AutopilotTest, WalksRoundABuildingToEveryPedestrianStandingBehindIt) {
         ++turnedBack;
       heading = Stick().input();
       metTwoBefore = std::exchange(metBefore, met);
-      if (touches->met.size() == 1 && walkedToFirst == 0.0f) walkedToFirst = walked;
+      if (!touches->met.empty() && walkedToFirst == 0.0f) walkedToFirst = walked;
       return touches->met.size() == 3;
     }, 20.0, dt);
     EXPECT_GT(frames, 0) << touches->met.size() << " met";

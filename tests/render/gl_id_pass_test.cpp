@@ -3,12 +3,14 @@
 #include "desktop/gl_id_pass.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "app/pilot_fixture.h"
 #include "app/view_coverage.h"
+#include "world/camera_follow.h"
 #include "render/render_fixture.h"
 
 namespace tg::test {
@@ -101,6 +103,29 @@ TEST_F(GlIdPassTest, DrawnOverShowsThroughOnlyWhatStandsThatClose) {
   }
 }
 
+// A material's ceiling presses what stands above it down onto it, in the picture as on the screen;
+// a ceiling above the whole mesh changes nothing.
+TEST_F(GlIdPassTest, ACeilingPressesTheMeshDownOntoIt) {
+  AddCamera();
+  auto cut = std::make_shared<Material>(*MakeMaterial(Vec4(1, 0, 0, 1), false, /*unlit=*/true));
+  AddCube({0, 0, 0}, cut);  // y from -0.5 to 0.5; the front face 4.5 in front of the lens
+  const int above = kSize / 2 - 4, below = kSize / 2 + 4;  // rows from the top, 0.3 up and down
+  struct Case {
+    float ceiling;
+    bool upperShows;
+  };
+  for (const Case& c : {Case{std::numeric_limits<float>::infinity(), true}, Case{1.0f, true}, Case{0.0f, false}}) {
+    SCOPED_TRACE(testing::Message() << "ceiling " << c.ceiling);
+    cut->ceiling = c.ceiling;
+    const IdPicture p = pass->Draw(scene(), kSize, kSize, [](const MeshRenderer&) -> int64_t { return 5; });
+    EXPECT_EQ(At(p, kSize / 2, above), c.upperShows ? 5u : 0u);
+    EXPECT_EQ(At(p, kSize / 2, below), 5u);
+    Draw();
+    EXPECT_EQ(static_cast<bool>(ColorNear(Pixel(kSize / 2, kSize - 1 - above), Vec4(1, 0, 0, 1))), c.upperShows);
+    EXPECT_TRUE(ColorNear(Pixel(kSize / 2, kSize - 1 - below), Vec4(1, 0, 0, 1)));
+  }
+}
+
 }  // namespace
 }  // namespace tg::test
 
@@ -146,6 +171,22 @@ class ViewCoverageTest : public testing::PilotFixture {
     return *nearest;
   }
 
+  // The avatar's materials without their drawnOver, so that whatever stands in front hides it.
+  void DrawAvatarWhereItStands() {
+    std::vector<tg::Transform*> parts{&avatar->transform()};
+    while (!parts.empty()) {
+      tg::Transform* t = parts.back();
+      parts.pop_back();
+      for (size_t k = 0; k < t->childCount(); ++k) parts.push_back(&t->GetChild(k));
+      auto* r = t->gameObject().GetComponent<tg::MeshRenderer>();
+      if (!r || !r->material) continue;
+      EXPECT_GT(r->material->drawnOver, 0.0f) << t->gameObject().name();
+      auto plain = std::make_shared<tg::Material>(*r->material);
+      plain->drawnOver = 0.0f;
+      r->material = plain;
+    }
+  }
+
   std::unique_ptr<tg::GlIdPass> pass;
 
  private:
@@ -160,6 +201,8 @@ TEST_F(ViewCoverageTest, AFadedBuildingCoversTheScreenButHidesNothing) {
   EXPECT_TRUE(open.avatarFullyVisible()) << open.Describe();
 
   tg::GameObject& building = BuildingInTheWay();
+  EXPECT_TRUE(Measure().avatarFullyVisible()) << "drawn over it";
+  DrawAvatarWhereItStands();
   const ViewCoverage hidden = Measure();
   EXPECT_LT(hidden.avatarShown, 0.05f) << hidden.Describe();
   EXPECT_GT(hidden.opaqueBuildingsLowerHalf, 0.1f) << hidden.Describe();
@@ -172,6 +215,15 @@ TEST_F(ViewCoverageTest, AFadedBuildingCoversTheScreenButHidesNothing) {
   EXPECT_TRUE(seenThrough.avatarFullyVisible()) << seenThrough.Describe();
   EXPECT_GT(seenThrough.fadedBuilding, 0.05f) << seenThrough.Describe();
   EXPECT_LT(seenThrough.opaqueBuildingsLowerHalf, hidden.opaqueBuildingsLowerHalf);
+
+  // The camera's own faded material cuts the building down to a plinth that still shows.
+  auto* follow = engine->scene()->Find("Main Camera")->GetComponent<CameraFollow>();
+  ASSERT_NE(follow, nullptr);
+  building.GetComponent<tg::MeshRenderer>()->material = follow->Invisible;
+  const ViewCoverage cut = Measure();
+  EXPECT_TRUE(cut.avatarFullyVisible()) << cut.Describe();
+  EXPECT_GT(cut.fadedBuilding, 0.0f) << cut.Describe();
+  EXPECT_LT(cut.fadedBuilding, 0.5f * seenThrough.fadedBuilding) << cut.Describe() << " whole: " << seenThrough.Describe();
 }
 
 TEST_F(ViewCoverageTest, CountsTheJoinedFollowersNearTheAvatarThatShow) {
@@ -200,18 +252,7 @@ TEST_F(ViewCoverageTest, TheAvatarShowsOverItsCrowdPressedInFrontOfIt) {
   EXPECT_TRUE(v.avatarFullyVisible()) << v.Describe();
   EXPECT_EQ(v.followersNear, 3) << v.Describe();
   // Drawn where it stands instead, the same crowd hides it.
-  std::vector<tg::Transform*> parts{&avatar->transform()};
-  while (!parts.empty()) {
-    tg::Transform* t = parts.back();
-    parts.pop_back();
-    for (size_t k = 0; k < t->childCount(); ++k) parts.push_back(&t->GetChild(k));
-    auto* r = t->gameObject().GetComponent<tg::MeshRenderer>();
-    if (!r || !r->material) continue;
-    EXPECT_GT(r->material->drawnOver, 0.0f) << t->gameObject().name();
-    auto plain = std::make_shared<tg::Material>(*r->material);
-    plain->drawnOver = 0.0f;
-    r->material = plain;
-  }
+  DrawAvatarWhereItStands();
   const ViewCoverage hidden = Measure();
   EXPECT_FALSE(hidden.avatarFullyVisible()) << hidden.Describe();
 }

@@ -64,7 +64,11 @@ TEST_F(HudAndWheel, FollowerCounterShowsTheFollowersMetAsTheGameRuns) {
       SCOPED_TRACE(f->name());
       WalkInto(*f);
       EXPECT_GE(FollowersMet(), ++walkedInto);
-      EXPECT_EQ(Counter(), std::to_string(FollowersMet()));
+      // A pedestrian strolling into the avatar back where it stood may just have been met: a
+      // grow-mode meeting counts once it is half a second old.
+      if (Counter() != std::to_string(FollowersMet()))
+        EXPECT_GT(engine->RunUntil([&] { return Counter() == std::to_string(FollowersMet()); }, kDt, 36), 0)
+            << Counter() << " shown, " << FollowersMet() << " met";
     }
   }
 }

@@ -142,6 +142,15 @@ struct NearestVisibleHit : btCollisionWorld::ClosestRayResultCallback {
 
 struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {}
+
+  // Bullet fills its contact pools up front, 4096 of each by default (4 MB resident); a city's
+  // touching pairs are a few hundred, and past the pools Bullet allocates as it goes.
+  static btDefaultCollisionConstructionInfo Pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+  }
   ~Impl();
 
   void Sync();
@@ -161,7 +170,7 @@ struct PhysicsWorld::Impl {
   void DeliverSide(size_t event, bool firstSide);
 
   Engine& engine;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{Pools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};

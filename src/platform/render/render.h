@@ -2,6 +2,7 @@
 // What the renderer draws, as plain data: meshes, materials, renderers, the camera and the light.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct Material {
   // Metres: drawn over whatever stands up to this far in front of it along the view, as if that
   // much nearer the camera (an avatar inside its own crowd), still behind anything farther in front.
   float drawnOver = 0.0f;
+  // Metres above the ground: whatever of the mesh stands higher is pressed down onto this height, so
+  // a building wearing it shows as a low plinth of its footprint (a building cut away to let the view
+  // through). Infinite: drawn as modelled.
+  float ceiling = std::numeric_limits<float>::infinity();
 };
 using MaterialRef = std::shared_ptr<const Material>;
 

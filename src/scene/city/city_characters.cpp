@@ -277,7 +277,7 @@ GameObject& MakeAvatar(tg::Scene& scene, int look, const Vec3& position) {
   // Encounters come in through this trigger; the game switches it on for a game.
   auto& capsule = a.AddComponent<tg::CapsuleCollider>();
   capsule.isTrigger = true;
-  capsule.radius = 0.45f;
+  capsule.radius = kAvatarTouch;
   capsule.height = 1.8f;
   capsule.center = Vec3(0, 0.9f, 0);
   capsule.enabled = false;

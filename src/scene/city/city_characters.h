@@ -23,6 +23,11 @@ tg::GameObject& MakeBonusPedestrian(tg::Scene& scene, tg::GameObject* parent, st
 // Animator "Movement" + "MeetingZorvan"; child 0 body, child 1 legs.
 tg::GameObject& MakeCompanion(tg::Scene& scene, std::string name, const tg::Vec4& color);
 
+// Metres: the reach of the avatar's touch (its trigger's radius), and the room it keeps round it
+// in a game (PersonalSpace): a pedestrian kept that far off is still within its touch.
+inline constexpr float kAvatarTouch = 0.8f;
+inline constexpr float kAvatarRoom = 0.8f;
+
 // One avatar per look: see city_builder.h for its components and children.
 tg::GameObject& MakeAvatar(tg::Scene& scene, int look, const tg::Vec3& position);
 

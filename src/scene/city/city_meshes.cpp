@@ -52,9 +52,13 @@ tg::MaterialRef MakeMaterial(const char* name, Vec4 color, bool transparent = fa
   return m;
 }
 
-// Metres along the sight line: the crowd pressed round the avatar, the markers over its heads and a
-// lamp or car just in front never hide it; a building farther in front than this still does.
-constexpr float kCrowdDepth = 10.0f;
+// Metres along the sight line: the crowd pressed round the avatar, the markers over its heads, a
+// lamp or car just in front, and the corner of a building beside it (the follow camera fades only
+// the one across its sight line) never hide it. The camera stands about 24 m off.
+constexpr float kCrowdDepth = 22.0f;
+
+// Metres: how high a faded building still stands, about a pedestrian's waist.
+constexpr float kFadedBuildingCeiling = 1.0f;
 
 tg::MaterialRef DrawnOverCrowd(const tg::MaterialRef& m) {
   auto over = std::make_shared<tg::Material>(*m);
@@ -492,8 +496,12 @@ CityMeshes MakeMeshes() {
 
   m.ground = MakeMaterial("CityGround", kWhite);
   m.building = MakeMaterial("Building", kWhite);
-  // Faint: a faded building can fill the screen, and its film must not grey the view out.
-  m.buildingFaded = MakeMaterial("BuildingFaded", Vec4(1, 1, 1, 0.1f), /*transparent=*/true);
+  // A building in the way is cut down to a faint plinth of its footprint: whole, even faint, one
+  // standing between the camera and the avatar fills half a portrait screen with its film, while the
+  // plinth still shows the player where its walls are.
+  auto faded = std::make_shared<tg::Material>(*MakeMaterial("BuildingFaded", Vec4(1, 1, 1, 0.3f), /*transparent=*/true));
+  faded->ceiling = kFadedBuildingCeiling;
+  m.buildingFaded = faded;
   m.follower = MakeMaterial("Follower", kWhite);
   // Joined followers glow a bright green whatever their shirt: unlit, so it reads from afar.
   m.followerJoined = MakeMaterial("FollowerJoined", Vec4(0.35f, 1.0f, 0.45f, 1), false, /*unlit=*/true);
