@@ -36,6 +36,8 @@ namespace {
 constexpr const char* kDataDir = "/data";
 
 EM_JS(char*, tg_page_origin, (), { return stringToNewUTF8(location.origin); });
+// The browser's language ("en-US"); empty where it has none.
+EM_JS(char*, tg_browser_language, (), { return stringToNewUTF8(navigator.language || ''); });
 EM_JS(void, tg_page_ready, (), {
   if (typeof Module.tagalongStarted === 'function') Module.tagalongStarted();
 });
@@ -161,6 +163,11 @@ int Start(int argc, char** argv) {
     return 2;
   }
   g.stats = cl.stats;
+  if (!cl.settings.language) {
+    char* language = tg_browser_language();
+    cl.settings.language = tagalong::LanguageOfLocale(language);
+    std::free(language);
+  }
 
   std::string error;
   g.window = tg::DesktopWindow::Open({cl.windowWidth, cl.windowHeight, false, "Tagalong", "/assets/fonts/DejaVuSans.ttf"}, &error);
