@@ -63,8 +63,9 @@ let step = 'start';
 // One browser context of a phone held one way, with what a test needs to look at and touch it. The
 // game says where its named UI objects are drawn (tagalong_ui_box); the screenshot's pixels there
 // say whether they are really shown.
-async function openPhone(browser, viewport) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+// A phone whose browser speaks Russian unless told otherwise (the game follows navigator.language).
+async function openPhone(browser, viewport, locale = 'ru-RU') {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -353,6 +354,43 @@ async function landscape(browser) {
   await phone.context.close();
 }
 
+// The texts the game shows, as its screen listing quotes them.
+async function shownTexts(phone) {
+  const listing = await phone.evaluate(`Module.ccall('tagalong_screen_texts', 'string', [], [])`);
+  return [...listing.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
+}
+
+// The browser's language picks the game's: English for an English browser, Russian for any other,
+// and the page's --language over either. Consent and the menu are read as texts.
+async function languages(browser) {
+  const cyrillic = /[\u0400-\u04FF]/;
+  const cases = [
+    { locale: 'en-US', query: '', english: true },
+    { locale: 'de-DE', query: '', english: false },
+    { locale: 'ru-RU', query: '?arg=--language&arg=en', english: true },
+  ];
+  for (const c of cases) {
+    step = `language in a ${c.locale} browser${c.query ? ' with ' + c.query : ''}`;
+    const phone = await openPhone(browser, { width: 412, height: 915 }, c.locale);
+    const s = screens(phone);
+    await phone.page.goto(url + c.query);
+    await phone.started();
+    await phone.until(`9-${c.locale}-consent`, s.consent);
+    const check = (texts, englishWord, russianWord, where) => {
+      const wrong = texts.filter((t) => c.english === cyrillic.test(t));
+      phone.check(!c.english || wrong.length === 0, `${where} shows Russian in English: ${wrong.join(' | ')}`);
+      const word = c.english ? englishWord : russianWord;
+      phone.check(texts.includes(word), `${where} does not show "${word}": ${texts.join(' | ')}`);
+    };
+    check(await shownTexts(phone), 'Accept', 'Принять', 'consent');
+    await phone.tapOn('AcceptButton');
+    await s.untilMenu(`9-${c.locale}-menu`, 'the menu after consent');
+    check(await shownTexts(phone), 'PLAY', 'ИГРАТЬ', 'the menu');
+    phone.check(phone.errors.length === 0, 'the page reported errors');
+    await phone.context.close();
+  }
+}
+
 async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -364,6 +402,7 @@ async function main() {
   try {
     await portrait(browser);
     await landscape(browser);
+    await languages(browser);
   } finally {
     await browser.close();
   }

@@ -21,6 +21,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/services/ads_client.h"
+#include "platform/ui/describe.h"
 #include "platform/ui/layout.h"
 #include "platform/web/fetch_http_client.h"
 #include "platform/web/idbfs_prefs_storage.h"
@@ -131,6 +132,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tagalong_ui_box(const char* nameOrPa
     json = text;
   }
   return json.c_str();
+}
+
+// For the browser test: what the screen shows, as the script's `screen` prints it ("" before the scene).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tagalong_screen_texts() {
+  static std::string listing;
+  tg::Scene* scene = gGame && gGame->engine ? gGame->engine->scene() : nullptr;
+  listing = scene ? tg::DescribeVisibleUi(*scene) : "";
+  return listing.c_str();
 }
 
 int main(int argc, char** argv) {
