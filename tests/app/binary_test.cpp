@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/data_dir.h"
+#include "support/language_check.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -313,22 +313,6 @@ TEST_F(Binary, AFileSizeLimitReachedInPlayIsSaidAndTheGameGoesOn) {
   EXPECT_TRUE(Has(r.out, "Прогресс не сохраняется: нет места на диске")) << r.out;
 }
 
-bool HasCyrillic(const std::string& text) {
-  for (unsigned char ch : text)
-    if (ch >= 0xD0 && ch <= 0xD3) return true;  // lead bytes of U+0400..U+04FF
-  return false;
-}
-
-// Letters a Russian screen shows outside Russian: the title, our games' names, the wheel's X2 and X3,
-// the game time's "C".
-bool KeptInRussian(const std::string& text) {
-  std::string letters;
-  for (char ch : text)
-    if (std::isalpha(static_cast<unsigned char>(ch))) letters += ch;
-  return letters.empty() || letters == "TAGALONG" || letters == "Pirrup" || letters == "Tavreen" || letters == "X" ||
-         letters == "C";
-}
-
 // The gallery's screens, each as the texts it shows: the gallery script with a `screen` after every
 // screenshot (skipped headless), run against a server that answers the connectivity check.
 std::vector<std::vector<std::string>> GalleryScreens(const std::string& out) {
@@ -348,6 +332,7 @@ std::vector<std::vector<std::string>> GalleryScreens(const std::string& out) {
 }
 
 TEST_F(Binary, EveryGalleryScreenSpeaksTheChosenLanguage) {
+  using tagalong::testing::HasCyrillic, tagalong::testing::KeptInRussian;
   std::ifstream in(TAGALONG_ASSET_DIR "/../examples/gallery.script");
   ASSERT_TRUE(in);
   std::ofstream script(dir_ / "gallery.script");

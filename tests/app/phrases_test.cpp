@@ -15,15 +15,12 @@
 #include "menu/save_notice.h"
 #include "menu/startup_fixture.h"
 #include "platform/core/utf8.h"
+#include "support/language_check.h"
 
 namespace tagalong {
 namespace {
 
-bool HasCyrillic(const std::string& text) {
-  for (char32_t c : tg::DecodeUtf8(text))
-    if (c >= 0x400 && c <= 0x4FF) return true;
-  return false;
-}
+using testing::HasCyrillic;
 
 size_t Slots(const std::string& form) {
   size_t n = 0;

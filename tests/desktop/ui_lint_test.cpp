@@ -4,7 +4,6 @@
 // screen in Russian and in English, each showing only its own language.
 #include "desktop/ui_lint.h"
 
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -15,12 +14,15 @@
 #include "desktop/font_atlas.h"
 #include "menu/startup_fixture.h"
 #include "platform/anim/clip_player.h"
+#include "support/language_check.h"
 #include "world/player_joystick.h"
 
 namespace tagalong {
 namespace {
 
+using testing::HasCyrillic;
 using testing::kDt;
+using testing::KeptInRussian;
 
 const tg::Vec2 kWindows[] = {{540, 960}, {360, 640}, {960, 540}, {412, 915}, {915, 412}};
 
@@ -139,23 +141,6 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
     if (std::string(k.expected).empty()) EXPECT_EQ(found, "");
     else EXPECT_NE(found.find(k.expected), std::string::npos) << found;
   }
-}
-
-// Letters outside Russian that a Russian screen shows: the title, the names of our games, the
-// wheel's X2 and X3 and the game time's "C".
-bool KeptInRussian(const std::string& text) {
-  std::string letters;
-  for (char ch : text)
-    if (std::isalpha(static_cast<unsigned char>(ch))) letters += ch;
-  return letters.empty() || letters == "TAGALONG" || letters == "Pirrup" || letters == "Tavreen" || letters == "X" ||
-         letters == "C";
-}
-
-bool HasCyrillic(const std::string& text) {
-  // U+0400..U+04FF are D0..D3 lead bytes in UTF-8.
-  for (unsigned char ch : text)
-    if (ch >= 0xD0 && ch <= 0xD3) return true;
-  return false;
 }
 
 class UiLint : public testing::SceneFixture, public ::testing::WithParamInterface<Language> {
