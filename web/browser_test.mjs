@@ -65,9 +65,10 @@ let step = 'start';
 // One browser context of a phone held one way, with what a test needs to look at and touch it. The
 // game says where its named UI objects are drawn (tagalong_ui_box); the screenshot's pixels there
 // say whether they are really shown.
-const phoneOptions = (viewport) => ({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-async function openPhone(browser, viewport, made = null) {
-  const context = made || await browser.newContext(phoneOptions(viewport));
+// A phone whose browser speaks Russian unless told otherwise (the game follows navigator.language).
+const phoneOptions = (viewport, locale = 'ru-RU') => ({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale });
+async function openPhone(browser, viewport, made = null, locale = 'ru-RU') {
+  const context = made || await browser.newContext(phoneOptions(viewport, locale));
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -535,12 +536,50 @@ const launchOptions = {
     '--autoplay-policy=document-user-activation-required'],
 };
 
+// The texts the game shows, as its screen listing quotes them.
+async function shownTexts(phone) {
+  const listing = await phone.evaluate(`Module.ccall('tagalong_screen_texts', 'string', [], [])`);
+  return [...listing.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
+}
+
+// The browser's language picks the game's: English for an English browser, Russian for any other,
+// and the page's --language over either. Consent and the menu are read as texts.
+async function languages(browser) {
+  const cyrillic = /[\u0400-\u04FF]/;
+  const cases = [
+    { locale: 'en-US', query: '', english: true },
+    { locale: 'de-DE', query: '', english: false },
+    { locale: 'ru-RU', query: '?arg=--language&arg=en', english: true },
+  ];
+  for (const c of cases) {
+    step = `language in a ${c.locale} browser${c.query ? ' with ' + c.query : ''}`;
+    const phone = await openPhone(browser, { width: 412, height: 915 }, null, c.locale);
+    const s = screens(phone);
+    await phone.page.goto(url + c.query);
+    await phone.started();
+    await phone.until(`9-${c.locale}-consent`, s.consent);
+    const check = (texts, englishWord, russianWord, where) => {
+      const wrong = texts.filter((t) => c.english === cyrillic.test(t));
+      phone.check(!c.english || wrong.length === 0, `${where} shows Russian in English: ${wrong.join(' | ')}`);
+      const word = c.english ? englishWord : russianWord;
+      phone.check(texts.includes(word), `${where} does not show "${word}": ${texts.join(' | ')}`);
+    };
+    check(await shownTexts(phone), 'Accept', 'Принять', 'consent');
+    await phone.tapOn('AcceptButton');
+    await s.untilMenu(`9-${c.locale}-menu`, 'the menu after consent');
+    check(await shownTexts(phone), 'PLAY', 'ИГРАТЬ', 'the menu');
+    phone.check(phone.errors.length === 0, 'the page reported errors');
+    await phone.context.close();
+  }
+}
+
 async function main() {
   const browser = await chromium.launch(launchOptions);
   try {
     await portrait(browser);
     await landscape(browser);
     await installed();
+    await languages(browser);
   } finally {
     await browser.close();
   }

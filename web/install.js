@@ -30,6 +30,7 @@
     const game = window.Module;
     const onMenu = game && game.calledRun && window.tagalongStarted && game.ccall('tagalong_ui_pressable', 'number', ['string'], ['PlayButton']);
     if (!onMenu) { button.classList.add('hidden'); return; }
+    button.textContent = game.ccall('tagalong_language', 'string', [], []) === 'en' ? 'Install the game' : 'Установить игру';
     button.classList.remove('hidden');
     const r = button.getBoundingClientRect();
     const covers = keepClear.some(function (name) {

@@ -16,14 +16,15 @@ tg::AdsClientConfig AdsConfigFor(const GameSettings& settings) {
     config.source = tg::AdsClientConfig::Source::Server;
     config.serverUrl = settings.adsUrl;
   }
+  const Language language = settings.language.value_or(Language::Russian);
+  auto say = [language](Phrase p) { return std::string(PhraseIn(language, p)); };
   config.houseAds = {
-      {"Pirrup", "Наша новая игра: прыгай по облакам и собирай звёзды!", settings.ourGameFirstUrl, nullptr,
-       kHouseAdSeconds},
-      {"Tavreen", "Строй свою таверну и корми героев со всего королевства.", settings.ourGameSecondUrl, nullptr,
-       kHouseAdSeconds},
-      {"Наша группа", "Новости, конкурсы и подарки для игроков: заходи к нам!", settings.socialGroupUrl, nullptr,
-       kHouseAdSeconds},
+      {"Pirrup", say(Phrase::HousePirrupBody), settings.ourGameFirstUrl, nullptr, kHouseAdSeconds},
+      {"Tavreen", say(Phrase::HouseTavreenBody), settings.ourGameSecondUrl, nullptr, kHouseAdSeconds},
+      {say(Phrase::OurGroup), say(Phrase::HouseGroupBody), settings.socialGroupUrl, nullptr, kHouseAdSeconds},
   };
+  config.texts = {say(Phrase::AdBadge), say(Phrase::AdMore), say(Phrase::AdRewardEarned), say(Phrase::AdRewardIn),
+                  say(Phrase::AdCloseIn)};
   return config;
 }
 

@@ -37,6 +37,12 @@ void ParseSettings(const std::string& text, const std::string& fileName, GameSet
   if (doc.is_discarded()) throw SettingsError(where + " is not valid JSON");
   if (!doc.is_object()) throw SettingsError(where + " must hold a JSON object");
   for (const auto& [key, value] : doc.items()) {
+    if (key == "language") {
+      const std::optional<Language> language = value.is_string() ? LanguageNamed(value.get<std::string>()) : std::nullopt;
+      if (!language) throw SettingsError(where + ": \"language\" must be \"ru\" or \"en\"");
+      settings.language = language;
+      continue;
+    }
     auto it = FileKeys().find(key);
     if (it == FileKeys().end()) throw SettingsError(where + ": unknown setting " + Quoted(key));
     if (!value.is_string()) throw SettingsError(where + ": " + Quoted(key) + " must be a string");
@@ -80,12 +86,14 @@ std::string UsageText() {
          "  --settings FILE          read settings from a JSON file (keys: connectivity_url,\n"
          "                           privacy_policy_url, our_game_first_url, our_game_second_url,\n"
          "                           social_group_url, interstitial_ad_unit_id, rewarded_ad_unit_id,\n"
-         "                           ads_url)\n"
+         "                           ads_url, language)\n"
          "  --data-dir DIR           keep progress in DIR (default: $XDG_DATA_HOME/tagalong or\n"
          "                           ~/.local/share/tagalong)\n"
          "  --connectivity-url URL   address of the connectivity check made at every menu load\n"
          "  --ads-url URL            ad server to fill the ads from (default: the built-in house ads)\n"
          "  --ads on|off             off: no ad ever loads\n"
+         "  --language ru|en         the game's language (default: the system's; Russian unless it is\n"
+         "                           English)\n"
          "  --seed N                 seed of the game's random source (repeatable runs)\n"
          "  --press NAME             headless: press the named button once start-up has settled\n"
          "                           (repeatable)\n"
@@ -119,6 +127,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   std::optional<std::string> connectivityUrl;
   std::optional<std::string> adsUrl;
   bool adsOff = false;
+  std::optional<Language> language;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -138,6 +147,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       const std::string v = value();
       if (v != "on" && v != "off") throw SettingsError("option --ads needs on or off, got " + Quoted(v));
       adsOff = v == "off";
+    }
+    else if (arg == "--language") {
+      const std::string v = value();
+      language = LanguageNamed(v);
+      if (!language) throw SettingsError("option --language needs ru or en, got " + Quoted(v));
     }
     else if (arg == "--press") cl.presses.push_back(value());
     else if (arg == "--script") cl.script = value();
@@ -161,6 +175,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (connectivityUrl) cl.settings.connectivityUrl = *connectivityUrl;
   if (adsUrl) cl.settings.adsUrl = *adsUrl;
   cl.settings.adsOff = adsOff;
+  if (language) cl.settings.language = language;
   ValidateSettings(cl.settings);
   return cl;
 }

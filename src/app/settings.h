@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/phrases.h"
+
 namespace tagalong {
 
 struct GameSettings {
@@ -20,6 +22,8 @@ struct GameSettings {
   std::string adsUrl;
   // Every ad load fails (--ads off).
   bool adsOff = false;
+  // Chosen by --language or the settings file; unset, the system's.
+  std::optional<Language> language;
 };
 
 // A settings file or option that cannot be used; what() is the one line shown to the user.

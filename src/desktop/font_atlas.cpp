@@ -14,17 +14,18 @@ constexpr char32_t kFallback = U'?';
 constexpr int kGap = 1;  // empty pixels between cells, so that filtering never reads a neighbour
 constexpr unsigned char kOnEdge = 128;
 
-// What the game itself writes: Latin letters, digits and signs, Russian, and the few symbols of its
-// texts. Baked at load and never dropped, whatever other text fills the atlas.
-std::u32string OwnLetters() {
-  std::u32string s;
-  for (char32_t c = 0x20; c < 0x7F; ++c) s += c;
-  for (char32_t c = 0x410; c <= 0x44F; ++c) s += c;
-  s += U"Ёё«»×…—№₽";
-  return s;
-}
-
 }  // namespace
+
+const std::u32string& FontAtlas::OwnLetters() {
+  static const std::u32string letters = [] {
+    std::u32string s;
+    for (char32_t c = 0x20; c < 0x7F; ++c) s += c;
+    for (char32_t c = 0x410; c <= 0x44F; ++c) s += c;
+    s += U"Ёё«»×…—№₽";
+    return s;
+  }();
+  return letters;
+}
 
 struct FontAtlas::Font {
   std::vector<unsigned char> data;

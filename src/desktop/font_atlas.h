@@ -53,6 +53,10 @@ class FontAtlas {
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;
 
+  // What the game itself writes, in English and Russian: Latin letters, digits and signs, Russian,
+  // and the few symbols of its texts. Baked at load and never dropped, whatever other text fills the atlas.
+  static const std::u32string& OwnLetters();
+
   // Baked on first use. A code point the font lacks shows as '?'.
   const Glyph& GetGlyph(char32_t codepoint);
   bool HasGlyph(char32_t codepoint) const;

@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
     rumble = tg::SdlHaptics::Open();
   }
 
+  if (!cl.settings.language) cl.settings.language = tagalong::SystemLanguage();
   // A file grown past `ulimit -f` is a failed write the store reports and retries, not the end.
   std::signal(SIGXFSZ, SIG_IGN);
   DesktopServices s(dataDir, cl.settings);

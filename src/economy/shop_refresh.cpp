@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/phrases.h"
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
 #include "persistence/progress_keys.h"
@@ -52,9 +53,9 @@ void ButtonsScripts::UpdateBalance() {
   const int32_t costOfMultiply = SafePrefs::GetInt(keys::CostOfMultiply, 0);
   TAGALONG_REQUIRED(CostOfTime).text = std::to_string(costOfTime);
   TAGALONG_REQUIRED(CostOfMultiply).text = std::to_string(costOfMultiply);
-  // The seconds are written with a Latin capital C, as this label always has been.
-  TAGALONG_REQUIRED(AmountOfTimeBonus).text = std::to_string(SafePrefs::GetInt(keys::Time, 0)) + " C";
-  TAGALONG_REQUIRED(AmountOfMultiplyBonus).text = "х" + GeneralFloat(SafePrefs::GetFloat(keys::Multiplier, 0.0f));
+  TAGALONG_REQUIRED(AmountOfTimeBonus).text = Say(Phrase::TimeBonusValue, {std::to_string(SafePrefs::GetInt(keys::Time, 0))});
+  TAGALONG_REQUIRED(AmountOfMultiplyBonus).text =
+      Say(Phrase::MultiplierValue, {GeneralFloat(SafePrefs::GetFloat(keys::Multiplier, 0.0f))});
 
   const bool multiply = balance() >= costOfMultiply;
   const bool time = balance() >= costOfTime;
@@ -122,7 +123,7 @@ void ButtonsScripts::UpdateBalance() {
 
   const int32_t bought = SafePrefs::GetInt(keys::NumberOfPurchasedSkins, 0);
   if (bought < 4) {
-    TAGALONG_REQUIRED(CautionText).text = "необходимо купить 4 образа (" + std::to_string(bought) + "/4)";
+    TAGALONG_REQUIRED(CautionText).text = Say(Phrase::GrowLocked, {std::to_string(bought)});
   } else {
     TAGALONG_REQUIRED(CautionTape).SetActive(false);
     Required(TAGALONG_REQUIRED(SecondModeButton).GetComponent<tg::Button>(), "SecondModeButton").interactable = true;

@@ -1,5 +1,6 @@
 #include "menu/save_notice.h"
 
+#include "app/phrases.h"
 #include "platform/core/engine.h"
 #include "platform/services/prefs_storage.h"
 
@@ -10,15 +11,15 @@ const char* SaveNotice::TextFor(tg::SaveTrouble trouble) {
     case tg::SaveTrouble::None:
       return "";
     case tg::SaveTrouble::NoSpace:
-      return "Прогресс не сохраняется: нет места на диске";
+      return Say(Phrase::SaveNoSpace);
     case tg::SaveTrouble::Busy:
-      return "Прогресс не сохраняется: файл занят другой программой";
+      return Say(Phrase::SaveBusy);
     case tg::SaveTrouble::Denied:
-      return "Прогресс не сохраняется: нет доступа к файлу";
+      return Say(Phrase::SaveDenied);
     case tg::SaveTrouble::Failing:
       break;
   }
-  return "Прогресс не сохраняется: ошибка записи";
+  return Say(Phrase::SaveFailing);
 }
 
 void SaveNotice::Update() {

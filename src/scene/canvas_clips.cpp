@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/phrases.h"
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
 #include "platform/core/scene.h"
@@ -36,7 +37,7 @@ tg::Clip Countdown(tg::Scene& scene) {
     label->SetActive(t < kCountdownStart + 0.6f);
     const int second = static_cast<int>(t);
     tg::Text& text = *label->GetComponent<tg::Text>();
-    text.text = t >= kCountdownStart ? "Вперёд!" : std::to_string(3 - second);
+    text.text = t >= kCountdownStart ? Say(Phrase::Go) : std::to_string(3 - second);
     text.fontSize = t >= kCountdownStart ? kCountdownCueSize : kCountdownDigitSize;
     const float s = 1.3f - 0.3f * std::min(1.0f, (t - static_cast<float>(second)) * 4.0f);
     label->transform().localScale = {s, s, 1.0f};

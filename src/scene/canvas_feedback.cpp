@@ -56,7 +56,7 @@ void BuildGainFeedback(UiBuilder& ui, ButtonsScripts& c) {
                       c.AmountOfAdditionalTimeBonus, c.AmountOfAdditionalMultiplyBonus})
     OneLine(t);
 
-  // The wallet grows to the right from the left edge, and shrinks before it reaches "Опции".
+  // The wallet grows to the right from the left edge, and shrinks before it reaches the options button.
   tg::GameObject& wallet = c.MenuBalance->gameObject();
   auto* rt = wallet.GetComponent<tg::RectTransform>();
   rt->anchorMin = rt->anchorMax = kTopLeft;

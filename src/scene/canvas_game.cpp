@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/phrases.h"
 #include "menu/buttons_scripts.h"
 #include "platform/ui/joystick.h"
 #include "scene/canvas.h"
@@ -73,7 +74,7 @@ Rect OnSlice(int i, tg::Vec2 centre, float radius, tg::Vec2 size) {
 }
 
 void BuildWheelOffer(UiBuilder& ui, tg::GameObject* lose, ButtonsScripts& c) {
-  ui.Label("WheelCaption", lose, Rect::Mid({0, 60}, {900, 70}), "Каждая игра открывает четверть колеса", 40.0f);
+  ui.Label("WheelCaption", lose, Rect::Mid({0, 60}, {900, 70}), Say(Phrase::WheelCaption), 40.0f);
   // The disc on top, and below it the strip that tells the wheel's state: the spin, no video, or
   // the prize taken.
   tg::GameObject* block = &ui.Node("Wheel", lose, Rect::Mid({0, -300}, {760, 600}));
@@ -85,17 +86,17 @@ void BuildWheelOffer(UiBuilder& ui, tg::GameObject* lose, ButtonsScripts& c) {
       &ui.Panel("WheelBlockPanel", block, Rect::Mid(disc, {520, 520}), {0.06f, 0.07f, 0.12f, 0.75f}, true, "circle");
   // Over the cover, light with a dark rim: they read on the open and on the locked share.
   for (int i = 0; i < kWheelSlices; ++i)
-    ui.Label("Prize" + std::to_string(i), block, OnSlice(i, disc, 165.0f, {180, 76}), kPrizeLabels[i], 56.0f).outline =
+    ui.Label("Prize" + std::to_string(i), block, OnSlice(i, disc, 165.0f, {180, 76}), PrizeLabel(i), 56.0f).outline =
         kInk;
   ui.Panel("Hub", block, Rect::Mid(disc, {150, 150}), kCard, true, "circle");
   c.WheelPercentage = &ui.Label("WheelPercentage", block, Rect::Mid(disc, {140, 80}), "0%", 50.0f);
   c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid(strip, {520, 90}),
-                                              "Крутить колесо", kGreen, false, 44.0f).gameObject();
+                                              Say(Phrase::SpinWheel), kGreen, false, 44.0f).gameObject();
   tg::Image& offline = ui.Panel("WheelNoInternetConnection", block, Rect::Mid(strip, {640, 90}), kRed, false);
-  ui.Label("Text", &offline.gameObject(), Rect::Fill(), "Нет видео, попробуй позже", 40.0f);
+  ui.Label("Text", &offline.gameObject(), Rect::Fill(), Say(Phrase::NoVideoTryLater), 40.0f);
   c.WheelNoInternetConnection = &offline.gameObject();
   tg::Image& done = ui.Panel("WheelPrizeTaken", block, Rect::Mid(strip, {760, 90}), kCardLight, false);
-  ui.Label("Text", &done.gameObject(), Rect::Fill(), "Приз твой! Новое колесо через 4 игры", 32.0f);
+  ui.Label("Text", &done.gameObject(), Rect::Fill(), Say(Phrase::PrizeTaken), 32.0f);
 }
 
 }  // namespace
@@ -113,54 +114,53 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
   c.LosePanel = &ui.Backdrop("LosePanel", canvas, kDim).gameObject();
   tg::GameObject* lose = c.LosePanel;
   ui.Panel("Card", lose, Rect::Mid({0, 0}, {960, 1560}), kCard);
-  ui.Label("Title", lose, Rect::Mid({0, 640}, {900, 120}), "Время вышло!", 84.0f, kAccent);
-  ui.Label("EarnedLabel", lose, Rect::Mid({0, 510}, {900, 80}), "Заработано", 52.0f);
+  ui.Label("Title", lose, Rect::Mid({0, 640}, {900, 120}), Say(Phrase::TimeUp), 84.0f, kAccent);
+  ui.Label("EarnedLabel", lose, Rect::Mid({0, 510}, {900, 80}), Say(Phrase::Earned), 52.0f);
   c.EarningsPerGameWithoutMultiply = &ui.Label("EarningsPerGameWithoutMultiply", lose, Rect::Mid({0, 390}, {700, 160}),
                                                "0", 140.0f);
   // Hidden until a rewarded video is ready: the result panel's per-frame step brings it in.
   tg::Button& triple = ui.ButtonWithLabel("ButtonOfMultiplyBalance", lose, Rect::Mid({0, 200}, {680, 170}),
                                           "", kAccent, false, 52.0f);
   c.ButtonOfMultiplyBalance = &triple.gameObject();
-  // The label child reads as "×3 за видео: N".
-  ui.Label("Offer", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {-110, 0}, {420, 150}), "×3 за видео:", 48.0f, kInk);
+  // The label child reads as "×3 for a video: N".
+  ui.Label("Offer", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {-110, 0}, {420, 150}), Say(Phrase::TripleForVideo), 48.0f, kInk);
   c.EarningsPerGameWithMultiply =
       &ui.Label("EarningsPerGameWithMultiply", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {200, 0}, {220, 150}), "0",
                 64.0f, kInk);
   BuildWheelOffer(ui, lose, c);
-  ui.ButtonWithLabel("FinishButton", lose, Rect::Mid({0, -690}, {560, 150}), "Забрать", kGreen, true, 64.0f);
+  ui.ButtonWithLabel("FinishButton", lose, Rect::Mid({0, -690}, {560, 150}), Say(Phrase::Take), kGreen, true, 64.0f);
 
   // The slices turn; their labels ride along upright (the spin clip keeps them so).
   c.WheelSpinPanel = &ui.Backdrop("WheelSpinPanel", canvas, kDim).gameObject();
   tg::GameObject* spinner = &ui.Node("SpinningWheel", c.WheelSpinPanel, Rect::Mid({0, 100}, {800, 800}));
   Icon(ui, "Slices", spinner, Rect::Fill(), WheelPicture());
   for (int i = 0; i < kWheelSlices; ++i)
-    ui.Label("Label" + std::to_string(i), spinner, OnSlice(i, {0, 0}, 250.0f, {260, 110}), kPrizeLabels[i], 80.0f).outline =
+    ui.Label("Label" + std::to_string(i), spinner, OnSlice(i, {0, 0}, 250.0f, {260, 110}), PrizeLabel(i), 80.0f).outline =
         kInk;
   ui.Panel("Hub", spinner, Rect::Mid({0, 0}, {170, 170}), kCard, true, "circle");
   Icon(ui, "Pointer", c.WheelSpinPanel, Rect::Mid({0, 520}, {110, 110}), PointerIcon());
 
   // One page per prize: its slice's colour and label, and what it does.
-  const char* const effects[kWheelSlices] = {"Весь доход ×2 в следующей игре", "Весь доход ×3 в следующей игре",
-                                            "+100 монет к этой игре", "+15 секунд к следующей игре",
-                                            "+30 секунд к следующей игре"};
+  const Phrase effects[kWheelSlices] = {Phrase::PrizeDouble, Phrase::PrizeTriple, Phrase::PrizeHundred,
+                                      Phrase::PrizePlus15, Phrase::PrizePlus30};
   c.GetWinningPanel = &ui.Backdrop("GetWinningPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.GetWinningPanel, Rect::Mid({0, 0}, {900, 900}), kCard);
-  ui.Label("Title", c.GetWinningPanel, Rect::Mid({0, 320}, {860, 120}), "Твой приз!", 84.0f, kAccent);
+  ui.Label("Title", c.GetWinningPanel, Rect::Mid({0, 320}, {860, 120}), Say(Phrase::YourPrize), 84.0f, kAccent);
   for (int i = 0; i < kWheelSlices; ++i) {
     tg::GameObject* item = &ui.Node("Prize" + std::to_string(i), c.GetWinningPanel, Rect::Mid({0, 0}, {860, 560}), false);
     tg::Image& disc = ui.Panel("Disc", item, Rect::Mid({0, 60}, {320, 320}), kPrizeColours[i], true, "circle");
-    ui.Label("Text", &disc.gameObject(), Rect::Fill(), kPrizeLabels[i], 110.0f).outline = kInk;
-    ui.Label("Effect", item, Rect::Mid({0, -180}, {860, 70}), effects[i], 48.0f);
+    ui.Label("Text", &disc.gameObject(), Rect::Fill(), PrizeLabel(i), 110.0f).outline = kInk;
+    ui.Label("Effect", item, Rect::Mid({0, -180}, {860, 70}), Say(effects[i]), 48.0f);
     c.WinningPanelItems.push_back(item);
   }
-  ui.ButtonWithLabel("TakePrizeButton", c.GetWinningPanel, Rect::Mid({0, -320}, {520, 160}), "Забрать", kGreen, true,
+  ui.ButtonWithLabel("TakePrizeButton", c.GetWinningPanel, Rect::Mid({0, -320}, {520, 160}), Say(Phrase::Take), kGreen, true,
                      64.0f);
 
   c.Kresh2BonusPanel = &ui.Backdrop("Kresh2BonusPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.Kresh2BonusPanel, Rect::Mid({0, 0}, {900, 800}), kCard);
-  ui.Label("Title", c.Kresh2BonusPanel, Rect::Mid({0, 240}, {860, 120}), "Клёпа с тобой!", 80.0f, kAccent);
-  ui.Label("Reward", c.Kresh2BonusPanel, Rect::Mid({0, 40}, {860, 160}), "+1000 монет", 110.0f);
-  ui.ButtonWithLabel("CloseButton", c.Kresh2BonusPanel, Rect::Mid({0, -250}, {480, 160}), "Отлично", kGreen, true,
+  ui.Label("Title", c.Kresh2BonusPanel, Rect::Mid({0, 240}, {860, 120}), Say(Phrase::KlyopaWithYou), 80.0f, kAccent);
+  ui.Label("Reward", c.Kresh2BonusPanel, Rect::Mid({0, 40}, {860, 160}), Say(Phrase::ThousandCoins), 110.0f);
+  ui.ButtonWithLabel("CloseButton", c.Kresh2BonusPanel, Rect::Mid({0, -250}, {480, 160}), Say(Phrase::Great), kGreen, true,
                      60.0f);
 }
 

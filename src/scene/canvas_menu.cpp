@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/phrases.h"
 #include "menu/buttons_scripts.h"
 #include "scene/canvas.h"
 #include "scene/canvas_style.h"
@@ -55,14 +56,14 @@ void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   ui.Panel("Coin", &c.MenuBalance->gameObject(), Rect::At(kLeft, {80, 0}, {100, 100}), kAccent, true, "circle");
   c.MenuMoney = &ui.Label("MenuMoney", &c.MenuBalance->gameObject(), Rect::At(kCentre, {50, 0}, {600, 150}), "0", 84.0f);
 
-  ui.ButtonWithLabel("SettingsButton", menu, Rect::At(kTopRight, {-120, -140}, {190, 150}), "Опции", kCardLight,
+  ui.ButtonWithLabel("SettingsButton", menu, Rect::At(kTopRight, {-120, -140}, {190, 150}), Say(Phrase::Options), kCardLight,
                      true, 44.0f);
 
-  c.PlayButton = &ui.ButtonWithLabel("PlayButton", menu, Rect::At(kBottom, {0, 440}, {620, 200}), "ИГРАТЬ", kGreen,
+  c.PlayButton = &ui.ButtonWithLabel("PlayButton", menu, Rect::At(kBottom, {0, 440}, {620, 200}), Say(Phrase::Play), kGreen,
                                      true, 84.0f).gameObject();
-  BuildUpgrade(ui, menu, c, 0, -260, "Множитель", c.CostOfMultiply, c.AmountOfMultiplyBonus);
-  BuildUpgrade(ui, menu, c, 1, 260, "Время игры", c.CostOfTime, c.AmountOfTimeBonus);
-  ui.ButtonWithLabel("ShopButton", menu, Rect::At(kBottom, {0, 180}, {620, 170}), "МАГАЗИН", kBlue, true, 64.0f);
+  BuildUpgrade(ui, menu, c, 0, -260, Say(Phrase::Multiplier), c.CostOfMultiply, c.AmountOfMultiplyBonus);
+  BuildUpgrade(ui, menu, c, 1, 260, Say(Phrase::GameTime), c.CostOfTime, c.AmountOfTimeBonus);
+  ui.ButtonWithLabel("ShopButton", menu, Rect::At(kBottom, {0, 180}, {620, 170}), Say(Phrase::Shop), kBlue, true, 64.0f);
 
   // Promotion of our other games: one of the two is shown per menu load.
   const char* games[] = {"Pirrup", "Tavreen"};
@@ -72,7 +73,7 @@ void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
     c.OurGamesButtons.push_back(&b.gameObject());
   }
   // The money bonus in its three states: not yet due, ready, due but no video.
-  const char* bonusLabels[] = {"Бонус", "Забрать бонус", "Нет видео"};
+  const char* bonusLabels[] = {Say(Phrase::Bonus), Say(Phrase::TakeBonus), Say(Phrase::NoVideo)};
   const tg::Vec4 bonusColours[] = {kGrey, kAccent, kGrey};
   for (int i = 0; i < 3; ++i) {
     auto& b = ui.ButtonWithLabel("BonusMoneyButton" + std::to_string(i), menu,
@@ -93,13 +94,13 @@ void ModeFace(UiBuilder& ui, tg::GameObject* face, std::shared_ptr<const tg::Pic
 }
 
 void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
-  constexpr const char* kGrow = "Стань великаном";
-  constexpr const char* kGrowWhat = "Поглощай прохожих и расти";
+  const char* const kGrow = Say(Phrase::GrowTitle);
+  const char* const kGrowWhat = Say(Phrase::GrowWhat);
   c.ModePanel = &ui.Backdrop("ModePanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.ModePanel, Rect::Mid({0, 0}, {940, 1180}), kCard);
-  ui.Label("Title", c.ModePanel, Rect::Mid({0, 470}, {900, 120}), "Выбери режим", 76.0f);
+  ui.Label("Title", c.ModePanel, Rect::Mid({0, 470}, {900, 120}), Say(Phrase::ChooseMode), 76.0f);
   tg::Button& first = ui.ButtonWithLabel("FirstModeButton", c.ModePanel, Rect::Mid({0, 220}, {760, 240}), "", kGreen);
-  ModeFace(ui, &first.gameObject(), CrowdIcon(), "Собери толпу", "Веди за собой толпу прохожих", kWhite, kWhite);
+  ModeFace(ui, &first.gameObject(), CrowdIcon(), Say(Phrase::GatherTitle), Say(Phrase::GatherWhat), kWhite, kWhite);
   tg::Button& second = ui.ButtonWithLabel("SecondModeButton", c.ModePanel, Rect::Mid({0, -100}, {760, 240}), "", kBlue);
   ModeFace(ui, &second.gameObject(), GiantIcon(), kGrow, kGrowWhat, kWhite, kWhite);
   second.interactable = false;  // until four looks are bought
@@ -115,8 +116,8 @@ void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   BuildLock(ui, c.CautionTape, Rect::At(kLeft, {140, -40}, {60, 70}), dim);
   ui.Label("Title", c.CautionTape, Rect::At(kTop, {95, -65}, {570, 90}), kGrow, 56.0f, dim);
   c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::At(kBottom, {95, 65}, {570, 110}),
-                            "необходимо купить 4 образа (0/4)", 38.0f, dim);
-  ui.ButtonWithLabel("CloseButton", c.ModePanel, Rect::Mid({0, -420}, {420, 150}), "Назад", kGrey, true, 52.0f);
+                            Say(Phrase::GrowLocked, {"0"}), 38.0f, dim);
+  ui.ButtonWithLabel("CloseButton", c.ModePanel, Rect::Mid({0, -420}, {420, 150}), Say(Phrase::Back), kGrey, true, 52.0f);
 }
 
 }  // namespace tagalong

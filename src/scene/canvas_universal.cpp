@@ -1,10 +1,11 @@
 // The universal panel: one card with four pages (settings, money bonus, money-bonus information,
 // our games). A switch shows its state through five elements: 0 the row, 1 the off frame, 2 the on
-// frame over it, 3 the button shown while on ("ВКЛ", it turns the setting off), 4 the one shown
-// while off ("ВЫКЛ", it turns it on).
+// frame over it, 3 the button shown while on ("on", it turns the setting off), 4 the one shown
+// while off ("off", it turns it on).
 #include <string>
 #include <vector>
 
+#include "app/phrases.h"
 #include "menu/buttons_scripts.h"
 #include "scene/canvas.h"
 #include "scene/canvas_style.h"
@@ -37,8 +38,8 @@ std::vector<tg::GameObject*> BuildSwitch(UiBuilder& ui, tg::GameObject* page, co
     ui.Panel("Knob", &b.gameObject(), Rect::Mid({knobX, 0}, kKnob), kWhite, true, "circle");
     return &b.gameObject();
   };
-  parts.push_back(face("Off", "ВКЛ", kGreen, 130));
-  parts.push_back(face("On", "ВЫКЛ", kCardLight, -130));
+  parts.push_back(face("Off", Say(Phrase::SwitchOn), kGreen, 130));
+  parts.push_back(face("On", Say(Phrase::SwitchOff), kCardLight, -130));
   return parts;
 }
 
@@ -54,27 +55,26 @@ void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& 
   c.UniversalMenuPanel = &ui.Backdrop("UniversalMenuPanel", canvas, kDim).gameObject();
   tg::GameObject* card = &ui.Panel("Card", c.UniversalMenuPanel, Rect::Mid({0, 0}, {940, 1100}), kCard).gameObject();
 
-  tg::GameObject* settings = Page(ui, card, "SettingsPage", "Опции");
-  c.MusicSettings = BuildSwitch(ui, settings, "Music", "Музыка", 160);
-  c.VibrationSetting = BuildSwitch(ui, settings, "Vibration", "Вибрация", -120);
+  tg::GameObject* settings = Page(ui, card, "SettingsPage", Say(Phrase::Options));
+  c.MusicSettings = BuildSwitch(ui, settings, "Music", Say(Phrase::Music), 160);
+  c.VibrationSetting = BuildSwitch(ui, settings, "Vibration", Say(Phrase::Vibration), -120);
 
-  tg::GameObject* bonus = Page(ui, card, "MoneyBonusPage", "Бонус за игры");
-  ui.Label("Body", bonus, Rect::Mid({0, 150}, {840, 260}), "Посмотри видео и получи в полтора раза больше, "
-           "чем заработал за две последние игры", 46.0f);
-  ui.ButtonWithLabel("GetMoneyBonusButton", bonus, Rect::Mid({0, -150}, {600, 170}), "Смотреть видео", kAccent, true,
+  tg::GameObject* bonus = Page(ui, card, "MoneyBonusPage", Say(Phrase::MoneyBonusTitle));
+  ui.Label("Body", bonus, Rect::Mid({0, 150}, {840, 260}), Say(Phrase::MoneyBonusBody), 46.0f);
+  ui.ButtonWithLabel("GetMoneyBonusButton", bonus, Rect::Mid({0, -150}, {600, 170}), Say(Phrase::WatchVideo), kAccent, true,
                      56.0f);
 
-  tg::GameObject* info = Page(ui, card, "MoneyBonusInfoPage", "Бонус за игры");
-  ui.Label("Body", info, Rect::Mid({0, 150}, {840, 160}), "Сыграй ещё, и бонус твой. Осталось игр:", 46.0f);
+  tg::GameObject* info = Page(ui, card, "MoneyBonusInfoPage", Say(Phrase::MoneyBonusTitle));
+  ui.Label("Body", info, Rect::Mid({0, 150}, {840, 160}), Say(Phrase::MoneyBonusInfoBody), 46.0f);
   c.MoneyBonusInfoText = &ui.Label("MoneyBonusInfoText", info, Rect::Mid({0, -60}, {400, 200}), "2", 160.0f, kAccent);
 
-  tg::GameObject* games = Page(ui, card, "OurGamesPage", "Наши игры");
+  tg::GameObject* games = Page(ui, card, "OurGamesPage", Say(Phrase::OurGamesTitle));
   ui.ButtonWithLabel("PirrupButton", games, Rect::Mid({0, 180}, {640, 170}), "Pirrup", kBlue, true, 60.0f);
   ui.ButtonWithLabel("TavreenButton", games, Rect::Mid({0, -20}, {640, 170}), "Tavreen", kBlue, true, 60.0f);
-  ui.ButtonWithLabel("VkGroupButton", games, Rect::Mid({0, -220}, {640, 170}), "Наша группа", kGreen, true, 60.0f);
+  ui.ButtonWithLabel("VkGroupButton", games, Rect::Mid({0, -220}, {640, 170}), Say(Phrase::OurGroup), kGreen, true, 60.0f);
   c.UniversalPanelPanels = {settings, bonus, info, games};
 
-  ui.ButtonWithLabel("CloseButton", card, Rect::At(kBottom, {0, 110}, {420, 140}), "Закрыть", kGrey, true, 52.0f);
+  ui.ButtonWithLabel("CloseButton", card, Rect::At(kBottom, {0, 110}, {420, 140}), Say(Phrase::Close), kGrey, true, 52.0f);
 }
 
 }  // namespace tagalong

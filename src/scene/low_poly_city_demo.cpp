@@ -192,7 +192,11 @@ CityModules::~CityModules() {
 }
 
 void RegisterLowPolyCityDemo(tg::SceneManager& scenes, const GameSettings& settings) {
-  scenes.Register(kCityScene, [settings](tg::Scene& scene) { BuildLowPolyCityDemo(scene, settings); });
+  scenes.Register(kCityScene, [settings](tg::Scene& scene) {
+    // Unchosen (tests, tools), the game speaks Russian whatever the machine's locale.
+    SetLanguage(settings.language.value_or(Language::Russian));
+    BuildLowPolyCityDemo(scene, settings);
+  });
 }
 
 ButtonsScripts* FindController(tg::Scene& scene) {

@@ -4,11 +4,20 @@
 #include <cmath>
 #include <functional>
 
+#include "app/phrases.h"
 #include "scene/canvas_style.h"
 
 namespace tagalong {
 
-const char* const kPrizeLabels[kWheelSlices] = {"X2", "X3", "+100", "+15 с", "+30 с"};
+std::string PrizeLabel(int slice) {
+  switch (slice) {
+    case 0: return "X2";
+    case 1: return "X3";
+    case 2: return "+100";
+    case 3: return Say(Phrase::PrizeSeconds, {"15"});
+    default: return Say(Phrase::PrizeSeconds, {"30"});
+  }
+}
 const tg::Vec4 kPrizeColours[kWheelSlices] = {
     style::kBlue, style::kRed, {0.93f, 0.6f, 0.05f, 1.0f}, style::kGreen, {0.6f, 0.35f, 0.85f, 1.0f}};
 

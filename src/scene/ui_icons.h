@@ -3,6 +3,7 @@
 // They are drawn tinted by their image's colour, so a white tint shows them as painted and a grey
 // one dims them.
 #include <memory>
+#include <string>
 
 #include "platform/ui/ui.h"
 #include "scene/ui_builder.h"
@@ -14,7 +15,8 @@ inline constexpr int kWheelSlices = 5;
 // Slice i is centred this many degrees clockwise from the top, so turning the wheel
 // anticlockwise by it brings slice i under a pointer at the top.
 inline constexpr float kWheelSliceDegrees = 360.0f / kWheelSlices;
-extern const char* const kPrizeLabels[kWheelSlices];
+// The label on a slice of the wheel, in the language of the moment.
+std::string PrizeLabel(int slice);
 extern const tg::Vec4 kPrizeColours[kWheelSlices];
 
 std::shared_ptr<const tg::Picture> WheelPicture();

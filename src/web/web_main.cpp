@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ads_config.h"
+#include "app/phrases.h"
 #include "app/settings.h"
 #include "desktop/desktop_window.h"
 #include "desktop/sdl_audio_backend.h"
@@ -21,6 +22,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/services/ads_client.h"
+#include "platform/ui/describe.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/ui.h"
 #include "platform/web/fetch_http_client.h"
@@ -37,6 +39,8 @@ namespace {
 constexpr const char* kDataDir = "/data";
 
 EM_JS(char*, tg_page_origin, (), { return stringToNewUTF8(location.origin); });
+// The browser's language ("en-US"); empty where it has none.
+EM_JS(char*, tg_browser_language, (), { return stringToNewUTF8(navigator.language || ''); });
 EM_JS(void, tg_page_ready, (), {
   if (typeof Module.tagalongStarted === 'function') Module.tagalongStarted();
 });
@@ -147,6 +151,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tagalong_ui_pressable(const char* nameOrPath
   return hit.button == button && button->interactable ? 1 : 0;
 }
 
+// For the browser test: what the screen shows, as the script's `screen` prints it ("" before the scene).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tagalong_screen_texts() {
+  static std::string listing;
+  tg::Scene* scene = gGame && gGame->engine ? gGame->engine->scene() : nullptr;
+  listing = scene ? tg::DescribeVisibleUi(*scene) : "";
+  return listing.c_str();
+}
+
+// For the page's own words (the offer to install): the language the game speaks, "ru" or "en".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tagalong_language() {
+  return tagalong::LanguageCode(tagalong::CurrentLanguage());
+}
+
 int main(int argc, char** argv) {
   try {
     return Start(argc, argv);
@@ -177,6 +194,11 @@ int Start(int argc, char** argv) {
     return 2;
   }
   g.stats = cl.stats;
+  if (!cl.settings.language) {
+    char* language = tg_browser_language();
+    cl.settings.language = tagalong::LanguageOfLocale(language);
+    std::free(language);
+  }
 
   std::string error;
   g.window = tg::DesktopWindow::Open({cl.windowWidth, cl.windowHeight, false, "Tagalong", "/assets/fonts/DejaVuSans.ttf"}, &error);

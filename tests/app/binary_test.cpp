@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/data_dir.h"
+#include "support/language_check.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -41,11 +42,18 @@ class Binary : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // Arguments are the test's own; the data directory is always the test's.
-  Outcome Start(const std::string& args, const std::string& runner = "") { return Run(runner, "--headless " + args); }
+  // Arguments are the test's own; the data directory is always the test's. The game speaks Russian
+  // unless the test chooses, whatever the machine's locale.
+  Outcome Start(const std::string& args, const std::string& runner = "") {
+    return Run(runner, "--headless " + Pinned(args));
+  }
+  static std::string Pinned(const std::string& args) {
+    return args.find("--language") == std::string::npos ? "--language ru " + args : args;
+  }
   // The program without --headless, under a time limit (status 124 when it ran out).
   Outcome StartWindowed(const std::string& environment, const std::string& args) {
-    return Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + environment + " timeout 60", args);
+    return Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + environment + " timeout 60",
+               Pinned(args));
   }
   Outcome Run(const std::string& runner, const std::string& args) {
     const std::string cmd = runner + " '" + TAGALONG_BINARY + "' --data-dir '" + (dir_ / "data").string() + "' " +
@@ -303,6 +311,78 @@ TEST_F(Binary, AFileSizeLimitReachedInPlayIsSaidAndTheGameGoesOn) {
   EXPECT_TRUE(Has(r.err, "progress is not being saved")) << r.err;
   EXPECT_TRUE(Has(r.err, "File too large")) << r.err;
   EXPECT_TRUE(Has(r.out, "Прогресс не сохраняется: нет места на диске")) << r.out;
+}
+
+// The gallery's screens, each as the texts it shows: the gallery script with a `screen` after every
+// screenshot (skipped headless), run against a server that answers the connectivity check.
+std::vector<std::vector<std::string>> GalleryScreens(const std::string& out) {
+  std::vector<std::vector<std::string>> screens;
+  std::istringstream lines(out);
+  bool reading = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("screenshot ", 0) == 0) {
+      screens.emplace_back();
+      reading = true;
+    } else if (reading && line.find('"') != std::string::npos) {
+      const size_t from = line.find('"'), to = line.rfind('"');
+      if (to > from) screens.back().push_back(line.substr(from + 1, to - from - 1));
+    }
+  }
+  return screens;
+}
+
+TEST_F(Binary, EveryGalleryScreenSpeaksTheChosenLanguage) {
+  using tagalong::testing::HasCyrillic, tagalong::testing::KeptInRussian;
+  std::ifstream in(TAGALONG_ASSET_DIR "/../examples/gallery.script");
+  ASSERT_TRUE(in);
+  std::ofstream script(dir_ / "gallery.script");
+  int shots = 0;
+  for (std::string line; std::getline(in, line);) {
+    script << line << "\n";
+    if (line.rfind("screenshot ", 0) == 0) script << "screen\n", ++shots;
+  }
+  script.close();
+  ASSERT_GT(shots, 15);
+  std::ofstream(dir_ / "english.json") << R"({"language": "en"})";
+  tg::testing::LoopbackHttpServer server(200, "ok");
+
+  struct Case {
+    const char* how;
+    std::string environment, args;
+    bool english;
+  } const cases[] = {
+      {"--language en", "LC_ALL=ru_RU.UTF-8", "--language en", true},
+      {"--language ru", "LC_ALL=en_US.UTF-8", "--language ru", false},
+      {"an English desktop", "LC_ALL= LC_MESSAGES= LANG=en_GB.UTF-8", "", true},
+      {"LC_ALL over LANG", "LC_ALL=ru_RU.UTF-8 LANG=en_US.UTF-8", "", false},
+      {"a German desktop", "LC_ALL=de_DE.UTF-8", "", false},
+      {"the C locale", "LC_ALL=C.UTF-8", "", false},
+      {"the settings file", "LC_ALL=C.UTF-8", "--settings '" + (dir_ / "english.json").string() + "'", true},
+      {"the option over the file", "LC_ALL=C.UTF-8",
+       "--settings '" + (dir_ / "english.json").string() + "' --language ru", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    Outcome r = Run("env " + c.environment, "--headless --seed 7 --connectivity-url '" + server.url("/") + "' " + c.args +
+                                                " --script '" + (dir_ / "gallery.script").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto screens = GalleryScreens(r.out);
+    ASSERT_EQ(screens.size(), static_cast<size_t>(shots)) << r.out;
+    // Every screen but the countdown's and the game's own (numbers only) has words to read.
+    size_t worded = 0;
+    for (size_t i = 0; i < screens.size(); ++i) {
+      int words = 0;
+      for (const std::string& text : screens[i]) {
+        if (c.english) EXPECT_FALSE(HasCyrillic(text)) << "screen " << i + 1 << ": " << text;
+        else EXPECT_TRUE(HasCyrillic(text) || KeptInRussian(text)) << "screen " << i + 1 << ": " << text;
+        words += c.english ? !KeptInRussian(text) : HasCyrillic(text);
+      }
+      worded += words > 0;
+    }
+    EXPECT_EQ(worded, screens.size() - 2);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ TEST_F(SettingsFile, AdsComeFromTheHouseTheFileTheOptionOrNowhere) {
   EXPECT_FALSE(Parse({"--ads", "off", "--ads", "on"}).settings.adsOff);
 }
 
+// Unchosen, the language is left to the system's; the option wins over the file.
+TEST_F(SettingsFile, LanguageComesFromTheFileOrTheOption) {
+  EXPECT_EQ(Parse({}).settings.language, std::nullopt);
+  EXPECT_EQ(Parse({"--language", "en"}).settings.language, Language::English);
+  const std::string file = Write(R"j({"language": "en"})j");
+  EXPECT_EQ(Parse({"--settings", file}).settings.language, Language::English);
+  EXPECT_EQ(Parse({"--language", "ru", "--settings", file}).settings.language, Language::Russian);
+}
+
 TEST_F(SettingsFile, BadInputIsRefusedWithAMessage) {
   struct Case {
     const char* what;
@@ -87,6 +96,9 @@ TEST_F(SettingsFile, BadInputIsRefusedWithAMessage) {
       {"empty ad unit", {}, R"j({"interstitial_ad_unit_id": ""})j", "interstitial_ad_unit_id"},
       {"non-web ad server", {"--ads-url", "ftp://ads.test/"}, nullptr, "ads_url"},
       {"ads neither on nor off", {"--ads", "maybe"}, nullptr, "on or off"},
+      {"language neither ru nor en", {"--language", "de"}, nullptr, "ru or en"},
+      {"language in the file not ru nor en", {}, R"j({"language": "english"})j", "\"language\" must be"},
+      {"language in the file not a string", {}, R"j({"language": 1})j", "\"language\" must be"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

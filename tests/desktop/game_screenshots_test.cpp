@@ -63,7 +63,7 @@ TEST(GameScreenshots, ConsentMenuAndGameAreDrawn) {
                            "wait 1\n"
                            "screenshot " << (dir / "game.png").string() << "\n";
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + TAGALONG_BINARY +
-                          "' --seed 3 --data-dir '" + (dir / "data").string() + "' --connectivity-url '" +
+                          "' --language ru --seed 3 --data-dir '" + (dir / "data").string() + "' --connectivity-url '" +
                           server.url("/ping") + "' --stats --script '" + script.string() + "' >'" + (dir / "out").string() +
                           "' 2>'" + (dir / "err").string() + "'";
   const int raw = std::system(cmd.c_str());

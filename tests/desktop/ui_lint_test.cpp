@@ -1,6 +1,7 @@
 // The real canvas, screen by screen, at a tall, a small and a wide window and at a phone's two
 // aspects: no text out of its panel or the window, no text over text, no text half under another
-// element, no button off its panel; and again with every number at the largest it can show.
+// element, no button off its panel; and again with every number at the largest it can show. Every
+// screen in Russian and in English, each showing only its own language.
 #include "support/ui_lint.h"
 
 #include <functional>
@@ -13,12 +14,15 @@
 #include "desktop/font_atlas.h"
 #include "menu/startup_fixture.h"
 #include "platform/anim/clip_player.h"
+#include "support/language_check.h"
 #include "world/player_joystick.h"
 
 namespace tagalong {
 namespace {
 
+using testing::HasCyrillic;
 using testing::kDt;
+using testing::KeptInRussian;
 
 const tg::Vec2 kWindows[] = {{540, 960}, {360, 640}, {960, 540}, {412, 915}, {915, 412}};
 
@@ -139,10 +143,11 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
   }
 }
 
-class UiLint : public testing::SceneFixture {
+class UiLint : public testing::SceneFixture, public ::testing::WithParamInterface<Language> {
  protected:
   void SetUp() override {
     PlayerJoystick::ResetStatics();
+    settings.language = GetParam();
     SceneFixture::SetUp();
     std::string why;
     font = tg::FontAtlas::Load(TAGALONG_ASSET_DIR "/fonts/DejaVuSans.ttf", &why);
@@ -151,18 +156,34 @@ class UiLint : public testing::SceneFixture {
   void TearDown() override {
     EXPECT_EQ(findings.str(), "") << findingCount << " findings";
     SceneFixture::TearDown();
+    SetLanguage(Language::Russian);
   }
 
   // Lets opening animations finish, then checks the screen at every window size.
   void Check(const std::string& screen, double settleSeconds = 1.0) {
     engine->RunFrames(static_cast<int>(settleSeconds / kDt), kDt);
     ++screens;
+    CheckLanguage(screen);
     for (tg::Vec2 window : kWindows)
       for (const tg::UiFinding& f : tg::LintUi(*engine->scene(), window, *font)) {
         ++findingCount;
         findings << screen << " at " << window.x << "x" << window.y << ": " << f.path << ": " << f.what
                  << (f.other.empty() ? "" : " (" + f.other + ")") << "\n";
       }
+  }
+  // Every text shown is in the screen's language.
+  void CheckLanguage(const std::string& screen) {
+    for (const auto& o : engine->scene()->objects()) {
+      const auto* text = o->GetComponent<tg::Text>();
+      if (!text || !text->enabled || text->text.empty() || !o->activeInHierarchy()) continue;
+      const bool right = GetParam() == Language::English ? !HasCyrillic(text->text)
+                                                         : HasCyrillic(text->text) || KeptInRussian(text->text);
+      if (!right) {
+        ++findingCount;
+        findings << screen << ": " << tg::ObjectPath(*o) << ": \"" << text->text << "\" is not in "
+                 << LanguageCode(GetParam()) << "\n";
+      }
+    }
   }
   void Play(const char* clip) { engine->scene()->Find("Canvas")->GetComponent<tg::ClipPlayer>()->Play(clip); }
   void Show(const char* path, bool shown = true) { Obj(path).SetActive(shown); }
@@ -181,7 +202,7 @@ class UiLint : public testing::SceneFixture {
   int findingCount = 0, screens = 0;
 };
 
-TEST_F(UiLint, StartUpScreens) {
+TEST_P(UiLint, StartUpScreens) {
   WriteFirstRunDefaults();
   Load();
   Check("consent");
@@ -192,7 +213,7 @@ TEST_F(UiLint, StartUpScreens) {
   EXPECT_EQ(screens, 3);
 }
 
-TEST_F(UiLint, MenuShopAndPanels) {
+TEST_P(UiLint, MenuShopAndPanels) {
   ToMenu();
   Check("menu");
   for (int state = 0; state < 3; ++state) {
@@ -233,7 +254,7 @@ TEST_F(UiLint, MenuShopAndPanels) {
   Check("mode panel, grow mode open");
 }
 
-TEST_F(UiLint, GameAndWhatFollows) {
+TEST_P(UiLint, GameAndWhatFollows) {
   ToMenu();
   c().FirstMode();
   Check("countdown", 0.4);
@@ -252,7 +273,7 @@ TEST_F(UiLint, GameAndWhatFollows) {
   }
 }
 
-TEST_F(UiLint, ResultPanelWithTheWheelOffer) {
+TEST_P(UiLint, ResultPanelWithTheWheelOffer) {
   ToMenu();
   ButtonsScripts::GameNumberForWheel = 3;
   PlayToTheEnd();
@@ -284,7 +305,7 @@ class UiLintLargest : public UiLint {
   }
 };
 
-TEST_F(UiLintLargest, MenuAndShop) {
+TEST_P(UiLintLargest, MenuAndShop) {
   ToMenu();
   Check("menu");
   c().ShowMoneyBonusButton(1);
@@ -302,7 +323,7 @@ TEST_F(UiLintLargest, MenuAndShop) {
   Check("Kresh2 panel");
 }
 
-TEST_F(UiLintLargest, GameAndResult) {
+TEST_P(UiLintLargest, GameAndResult) {
   ToMenu();
   ButtonsScripts::AdditionalTime = 0;
   c().FirstMode();
@@ -314,6 +335,11 @@ TEST_F(UiLintLargest, GameAndResult) {
   ASSERT_GT(engine->RunUntil([&] { return Shown(c().LosePanel); }, kDt, 600), 0);
   Check("result, largest earnings");
 }
+
+std::string LanguageName(const ::testing::TestParamInfo<Language>& info) { return LanguageCode(info.param); }
+INSTANTIATE_TEST_SUITE_P(Languages, UiLint, ::testing::Values(Language::Russian, Language::English), LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, UiLintLargest, ::testing::Values(Language::Russian, Language::English),
+                         LanguageName);
 
 }  // namespace
 }  // namespace tagalong

@@ -264,6 +264,30 @@ TEST_F(AdsClientTest, ARewardedAdPaysOnlyWhenWatchedToTheEnd) {
   }
 }
 
+// The frame's words are the game's, with the seconds left put in their countdowns.
+TEST_F(AdsClientTest, TheFrameShowsTheWordsItWasGivenWithItsSecondsLeft) {
+  AdsClientConfig config = HouseConfig();
+  config.texts = {"Ad", "More", "Earned", "Reward in {} s", "Close in {} s"};
+  Make(config);
+  auto text = [&](const char* path) { return engine->scene()->Find(path)->GetComponent<Text>()->text; };
+  Seen seen;
+  Loaded(client->CreateRewardedAd("rewarded"), seen)->Show();
+  Run(1.2);
+  EXPECT_EQ(text("AdLayer/AdBadge"), "Ad");
+  EXPECT_EQ(text("AdLayer/AdCreative/AdLink/Text"), "More");
+  EXPECT_EQ(text("AdLayer/AdCountdown"), "Reward in 4 s");
+  Run(4.0);
+  EXPECT_EQ(text("AdLayer/AdCountdown"), "Earned");
+  ASSERT_TRUE(client->Close());
+  engine->RunFrame(kDt);
+
+  Loaded(client->CreateInterstitialAd("interstitial"), seen)->Show();
+  Run(0.5);
+  EXPECT_EQ(text("AdLayer/AdCountdown"), "Close in 3 s");
+  Run(2.7);
+  EXPECT_EQ(text("AdLayer/AdCountdown"), "");
+}
+
 TEST_F(AdsClientTest, AnInterstitialClosesOnlyAfterThreeSeconds) {
   Make(HouseConfig());
   Seen seen;

@@ -137,6 +137,13 @@ GameObject& UiNode(Scene& scene, const char* name, GameObject* parent, Vec2 anch
   return o;
 }
 
+// A countdown's words with its seconds in the place of "{}".
+std::string Countdown(const std::string& form, int seconds) {
+  const size_t at = form.find("{}");
+  if (at == std::string::npos) return form;
+  return form.substr(0, at) + std::to_string(seconds) + form.substr(at + 2);
+}
+
 Text& Label(Scene& scene, const char* name, GameObject* parent, Vec2 position, Vec2 size, const std::string& s,
             float fontSize, Vec4 colour) {
   Text& t = UiNode(scene, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size).AddComponent<Text>();
@@ -384,9 +391,9 @@ void AdsClient::Impl::Present() {
   const int left = static_cast<int>(std::ceil(
       (showing->rewarded ? showing->creative.seconds : kInterstitialCloseSeconds) - showing->watched - 1e-9));
   if (showing->rewarded)
-    layer.countdown->text = showing->earned ? "Награда получена" : "Награда через " + std::to_string(left) + " с";
+    layer.countdown->text = showing->earned ? config.texts.rewardEarned : Countdown(config.texts.rewardIn, left);
   else
-    layer.countdown->text = closable() ? "" : "Закрыть через " + std::to_string(left) + " с";
+    layer.countdown->text = closable() ? "" : Countdown(config.texts.closeIn, left);
   layer.close->SetActive(closable());
 }
 
@@ -400,7 +407,7 @@ void AdsClient::Impl::Build(Scene& scene) {
   Shape(root, kBackdrop, "rect");  // catches every press that misses the controls
   layer.root = &root;
 
-  Label(scene, "AdBadge", &root, {-380, 880}, {260, 70}, "Реклама", 40.0f, kMuted);
+  Label(scene, "AdBadge", &root, {-380, 880}, {260, 70}, config.texts.badge, 40.0f, kMuted);
   layer.countdown = &Label(scene, "AdCountdown", &root, {60, 880}, {620, 80}, "", 46.0f, kMuted);
   GameObject& close = UiNode(scene, "AdClose", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {440, 880}, {130, 130});
   Shape(close, kCloseColour, "circle");
@@ -427,7 +434,7 @@ void AdsClient::Impl::Build(Scene& scene) {
   Label(scene, "AdBody", &card, {0, -250}, {860, 340}, c.body, 44.0f, kInk).minFontSize = 26.0f;
   GameObject& link = UiNode(scene, "AdLink", &card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -585}, {560, 150});
   Shape(link, kLinkColour, "rounded");
-  Label(scene, "Text", &link, {0, 0}, {560, 150}, "Подробнее", 56.0f, {1, 1, 1, 1});
+  Label(scene, "Text", &link, {0, 0}, {560, 150}, config.texts.more, 56.0f, {1, 1, 1, 1});
 }
 
 AdsClient::AdsClient(AdsClientConfig config, HttpClient* http, Browser* browser) : impl_(std::make_unique<Impl>()) {

@@ -45,12 +45,18 @@ struct AdCreative {
   int seconds = 0;                        // to watch before a rewarded ad pays
 };
 
+// The words of the ad's frame, in the game's language; "{}" in a countdown is its seconds.
+struct AdFrameTexts {
+  std::string badge, more, rewardEarned, rewardIn, closeIn;
+};
+
 struct AdsClientConfig {
   enum class Source { House, Server, Off };
   Source source = Source::House;
   std::string serverUrl;             // Source::Server
   std::vector<AdCreative> houseAds;  // Source::House; none means no fill
   double fillDelaySeconds = 1.5;     // Source::House, real time
+  AdFrameTexts texts;
 };
 
 // The longest texts an ad shows, in characters (code points): a server's longer text is cut there and
