@@ -11,7 +11,7 @@
 
 #include "app/ads_config.h"
 #include "desktop/font_atlas.h"
-#include "desktop/ui_lint.h"
+#include "support/ui_lint.h"
 #include "menu/save_notice.h"
 #include "menu/startup_fixture.h"
 #include "platform/core/utf8.h"
