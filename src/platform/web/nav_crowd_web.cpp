@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_bridge_table.h"
 #include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_crowd_settings.h"
 #include "platform/nav/nav_world.h"
@@ -19,18 +20,37 @@ namespace tg {
 namespace {
 
 using namespace crowd_settings;
+using namespace nav_bridge;
 
-// DT_CROWD_ANTICIPATE_TURNS | OBSTACLE_AVOIDANCE | SEPARATION | OPTIMIZE_VIS | OPTIMIZE_TOPO
-constexpr float kUpdateFlags = 1 + 2 + 4 + 8 + 16;
-// The avoidance settings in the order the bridge reads them.
-constexpr float kAvoidanceArray[10] = {kAvoidance.velBias,    kAvoidance.weightDesVel, kAvoidance.weightCurVel,
-                                       kAvoidance.weightSide, kAvoidance.weightToi,    kAvoidance.horizTime,
-                                       kAvoidance.gridSize,   kAvoidance.adaptiveDivs, kAvoidance.adaptiveRings,
-                                       kAvoidance.adaptiveDepth};
-// How ways are searched and slid along, in the order the bridge reads them.
-constexpr float kWaysArray[5] = {static_cast<float>(kSearchNodes), static_cast<float>(kMaxPathPolys), kRetargetDrift,
-                                 kTailRefresh, static_cast<float>(kMaxTailCorners)};
-constexpr int kIn = 11, kOut = 8;
+struct AvoidanceArray {
+  float a[kAvoidFields] = {};
+  constexpr AvoidanceArray() {
+    a[kAvoidVelBias] = kAvoidance.velBias;
+    a[kAvoidWeightDesVel] = kAvoidance.weightDesVel;
+    a[kAvoidWeightCurVel] = kAvoidance.weightCurVel;
+    a[kAvoidWeightSide] = kAvoidance.weightSide;
+    a[kAvoidWeightToi] = kAvoidance.weightToi;
+    a[kAvoidHorizTime] = kAvoidance.horizTime;
+    a[kAvoidGridSize] = kAvoidance.gridSize;
+    a[kAvoidAdaptiveDivs] = kAvoidance.adaptiveDivs;
+    a[kAvoidAdaptiveRings] = kAvoidance.adaptiveRings;
+    a[kAvoidAdaptiveDepth] = kAvoidance.adaptiveDepth;
+  }
+};
+constexpr AvoidanceArray kAvoidanceArray;
+
+// How ways are searched and slid along.
+struct WaysArray {
+  float a[kWaysFields] = {};
+  constexpr WaysArray() {
+    a[kWaysSearchNodes] = static_cast<float>(kSearchNodes);
+    a[kWaysMaxPathPolys] = static_cast<float>(kMaxPathPolys);
+    a[kWaysRetargetDrift] = kRetargetDrift;
+    a[kWaysTailRefresh] = kTailRefresh;
+    a[kWaysTailCorners] = static_cast<float>(kMaxTailCorners);
+  }
+};
+constexpr WaysArray kWaysArray;
 
 }  // namespace
 
@@ -77,11 +97,11 @@ void NavCrowd::Impl::SyncMesh() {
   crowd = 0;
   mesh = world ? world->sharedMesh() : nullptr;
   if (!mesh || mesh->empty()) return;
-  crowd = tg_crowd_create(NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray, kWaysArray);
+  crowd = tg_crowd_create(&kTable, NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray.a, kWaysArray.a);
   if (!crowd) return;
   slots.assign(static_cast<size_t>(capacity), nullptr);
   held.assign(static_cast<size_t>(capacity), 0);
-  out.assign(static_cast<size_t>(capacity) * kOut, 0.0f);
+  out.assign(static_cast<size_t>(capacity) * kOutFields, 0.0f);
 }
 
 bool NavCrowd::Impl::Join(NavMeshAgent& a) {
@@ -89,17 +109,18 @@ bool NavCrowd::Impl::Join(NavMeshAgent& a) {
   NavHit hit;
   if (!mesh->SamplePosition(a.transform().position(), kSnapDistance, hit)) return false;
   const float radius = Positive(a.radius, kDefaultRadius);
-  const float params[11] = {hit.position.x,
-                            hit.position.y,
-                            hit.position.z,
-                            radius,
-                            Positive(a.height, kDefaultHeight),
-                            NonNegative(a.acceleration),
-                            NonNegative(a.speed),
-                            radius * kQueryRangeRadii,
-                            radius * kPathOptimizationRadii,
-                            kSeparationWeight,
-                            kUpdateFlags};
+  float params[kAddFields] = {};
+  params[kAddX] = hit.position.x;
+  params[kAddX + 1] = hit.position.y;
+  params[kAddX + 2] = hit.position.z;
+  params[kAddRadius] = radius;
+  params[kAddHeight] = Positive(a.height, kDefaultHeight);
+  params[kAddAcceleration] = NonNegative(a.acceleration);
+  params[kAddSpeed] = NonNegative(a.speed);
+  params[kAddQueryRange] = radius * kQueryRangeRadii;
+  params[kAddOptimizationRange] = radius * kPathOptimizationRadii;
+  params[kAddSeparation] = kSeparationWeight;
+  params[kAddFlags] = static_cast<float>(kUpdateFlags);
   const int index = tg_crowd_add(crowd, params);
   if (index < 0 || index >= capacity) return false;
   slots[static_cast<size_t>(index)] = &a;
@@ -127,25 +148,36 @@ void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
   if (a.crowdIndex_ < 0 && !Join(a)) return;
   // A new destination and a set velocity may come in the same frame: the way is found and kept
   // while the velocity moves (or holds) the agent.
-  const float what = (a.destinationChanged_ ? 1.0f : 0.0f) + (hadOverride ? 2.0f : 0.0f);
+  const int what = (a.destinationChanged_ ? kWhatDestination : 0) | (hadOverride ? kWhatVelocity : 0);
   a.destinationChanged_ = false;
   const Vec3 d = a.destination_, v = a.velocityOverride_;
   held[static_cast<size_t>(a.crowdIndex_)] = !(a.speed > 0.0f) || (hadOverride && v == Vec3(0.0f));
-  in.insert(in.end(), {static_cast<float>(a.crowdIndex_), what, d.x, d.y, d.z, v.x, v.y, v.z, a.speed,
-                       a.acceleration, a.height});
+  const size_t at = in.size();
+  in.resize(at + kInFields, 0.0f);
+  float* e = &in[at];
+  e[kInIndex] = static_cast<float>(a.crowdIndex_);
+  e[kInWhat] = static_cast<float>(what);
+  for (int k = 0; k < 3; ++k) {
+    e[kInDestX + k] = d[k];
+    e[kInVelX + k] = v[k];
+  }
+  e[kInSpeed] = a.speed;
+  e[kInAcceleration] = a.acceleration;
+  e[kInHeight] = a.height;
 }
 
 void NavCrowd::Impl::Finish(NavMeshAgent& a, const float* o, bool held, float dt) {
-  a.velocity_ = Reported(Vec3(o[3], o[4], o[5]));
+  const Vec3 position(o[kOutX], o[kOutX + 1], o[kOutX + 2]);
+  a.velocity_ = Reported(Vec3(o[kOutVelX], o[kOutVelX + 1], o[kOutVelX + 2]));
   if (!a.hasDestination_) a.remainingDistance_ = 0.0f;
-  else if (o[6] >= 0.0f) a.remainingDistance_ = o[6];
-  else a.remainingDistance_ = glm::distance(Vec3(o[0], o[1], o[2]), a.destination_);
-  if (o[7] == 0.0f) return;
+  else if (o[kOutRemaining] >= 0.0f) a.remainingDistance_ = o[kOutRemaining];
+  else a.remainingDistance_ = glm::distance(position, a.destination_);
+  if (o[kOutActive] == 0.0f) return;
   if (held) {
     a.velocity_ = Vec3(0.0f);
     return;  // its object is left exactly where it is
   }
-  Moved(a, Vec3(o[0], o[1], o[2]), dt);
+  Moved(a, position, dt);
 }
 
 NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(*this, engine, capacity)) {
@@ -170,9 +202,9 @@ void NavCrowd::Step(float dt) {
   w.in.clear();
   scene->ForEach<NavMeshAgent>([&](NavMeshAgent& a) { w.Prepare(a); });
   if (!w.crowd || w.count == 0) return;
-  tg_crowd_step(w.crowd, dt, w.in.data(), static_cast<int>(w.in.size() / kIn), w.out.data());
+  tg_crowd_step(w.crowd, dt, w.in.data(), static_cast<int>(w.in.size() / kInFields), w.out.data());
   for (size_t i = 0; i < w.slots.size(); ++i)
-    if (NavMeshAgent* a = w.slots[i]) w.Finish(*a, &w.out[i * kOut], w.held[i] != 0, dt);
+    if (NavMeshAgent* a = w.slots[i]) w.Finish(*a, &w.out[i * kOutFields], w.held[i] != 0, dt);
 }
 
 int NavCrowd::capacity() const { return impl_->capacity; }
