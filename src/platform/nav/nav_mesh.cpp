@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <type_traits>
 
 #include <DetourCommon.h>
 
 #include "platform/nav/nav_bridge_table.h"
 #include "platform/nav/nav_mesh_builder.h"
-#include "platform/nav/nav_nearest.h"
+#include "platform/nav/nav_mesh_core.h"
 
 namespace tg {
 namespace {
@@ -87,29 +88,22 @@ int64_t TileBytesNeeded(const dtMeshHeader& h) {
 
 }  // namespace
 
-struct NavMesh::Impl {
-  NavMeshSettings settings;
-  std::string error;
+static_assert(std::is_same_v<dtPolyRef, NavMeshCore::Located::Ref>, "a polygon is named as the browser's are");
+
+struct NavMesh::Impl final : NavMeshCore {
   DetourMeshPtr mesh;
   DetourQueryPtr query;
   dtQueryFilter filter;
-  int tiles = 0;
-  int polygons = 0;
-  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
 
-  using Located = NavLocated<dtPolyRef>;
+  bool ready() const override { return query != nullptr; }
 
-  // The nearest mesh point within radius, or ref 0.
-  Located Nearest(const Vec3& point, float radius) const {
-    if (!query) return {};
-    return LocateNearest<dtPolyRef>(point, radius, boundsMin, boundsMax, [&](const NavNearestBox& box, Located& found) {
-      NearestPoint nearest(*query, box.probe);
-      if (dtStatusFailed(query->queryPolygons(ToDetour(box.center), ToDetour(box.extents), &filter, &nearest)))
-        return false;
-      found.ref = nearest.ref();
-      found.point = nearest.point();
-      return true;
-    });
+  bool InBox(const NavNearestBox& box, Located& found) const override {
+    NearestPoint nearest(*query, box.probe);
+    if (dtStatusFailed(query->queryPolygons(ToDetour(box.center), ToDetour(box.extents), &filter, &nearest)))
+      return false;
+    found.ref = nearest.ref();
+    found.point = nearest.point();
+    return true;
   }
 };
 
@@ -215,19 +209,7 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::string_view bytes, const NavMeshSett
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
-bool NavMesh::empty() const { return !impl_->query; }
-const std::string& NavMesh::buildError() const { return impl_->error; }
-const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
-int NavMesh::tileCount() const { return impl_->tiles; }
-int NavMesh::polygonCount() const { return impl_->polygons; }
-
-bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavHit& hit) const {
-  hit = {};
-  const Impl::Located at = impl_->Nearest(point, maxDistance);
-  if (at.ref == 0) return false;
-  hit = {at.point, at.distance, true};
-  return true;
-}
+const NavMeshCore& NavMesh::core() const { return *impl_; }
 
 std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
   const float snap = impl_->settings.agentHeight;

@@ -9,8 +9,9 @@
 namespace tg {
 
 // A point of the mesh and its polygon; ref 0 for none.
-template <class Ref>
+template <class PolyRef>
 struct NavLocated {
+  using Ref = PolyRef;
   Ref ref = 0;
   Vec3 point{0.0f};
   float distance = 0.0f;

@@ -11,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_bridge_table.h"
+#include "platform/nav/nav_crowd_backend.h"
 #include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_crowd_settings.h"
 #include "platform/nav/nav_world.h"
@@ -89,13 +90,12 @@ void NavCrowd::Impl::DropAll() {
 }
 
 void NavCrowd::Impl::SyncMesh() {
-  const NavWorld* world = engine.module<NavWorld>();
-  const NavMesh* now = world ? world->mesh() : nullptr;
-  if (now == mesh.get()) return;
+  std::shared_ptr<const NavMesh> now;
+  if (!MeshChanged(engine, mesh.get(), now)) return;
   DropAll();
   if (crowd) tg_crowd_free(crowd);
   crowd = 0;
-  mesh = world ? world->sharedMesh() : nullptr;
+  mesh = std::move(now);
   if (!mesh || mesh->empty()) return;
   crowd = tg_crowd_create(&kTable, NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray.a, kWaysArray.a);
   if (!crowd) return;
@@ -105,21 +105,17 @@ void NavCrowd::Impl::SyncMesh() {
 }
 
 bool NavCrowd::Impl::Join(NavMeshAgent& a) {
-  if (!crowd || count >= capacity) return false;
-  NavHit hit;
-  if (!mesh->SamplePosition(a.transform().position(), kSnapDistance, hit)) return false;
-  const float radius = Positive(a.radius, kDefaultRadius);
+  JoinParams join;
+  if (!crowd || count >= capacity || !JoinsAt(*mesh, a, join)) return false;
   float params[kAddFields] = {};
-  params[kAddX] = hit.position.x;
-  params[kAddX + 1] = hit.position.y;
-  params[kAddX + 2] = hit.position.z;
-  params[kAddRadius] = radius;
-  params[kAddHeight] = Positive(a.height, kDefaultHeight);
-  params[kAddAcceleration] = NonNegative(a.acceleration);
-  params[kAddSpeed] = NonNegative(a.speed);
-  params[kAddQueryRange] = radius * kQueryRangeRadii;
-  params[kAddOptimizationRange] = radius * kPathOptimizationRadii;
-  params[kAddSeparation] = kSeparationWeight;
+  for (int k = 0; k < 3; ++k) params[kAddX + k] = join.position[k];
+  params[kAddRadius] = join.radius;
+  params[kAddHeight] = join.height;
+  params[kAddAcceleration] = join.maxAcceleration;
+  params[kAddSpeed] = join.maxSpeed;
+  params[kAddQueryRange] = join.collisionQueryRange;
+  params[kAddOptimizationRange] = join.pathOptimizationRange;
+  params[kAddSeparation] = join.separationWeight;
   params[kAddFlags] = static_cast<float>(kUpdateFlags);
   const int index = tg_crowd_add(crowd, params);
   if (index < 0 || index >= capacity) return false;
@@ -140,12 +136,8 @@ void NavCrowd::Impl::Leave(NavMeshAgent& a) {
 }
 
 void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
-  if (a.crowd_ && a.crowd_ != &owner) return;
-  const bool wanted = a.isActiveAndEnabled();
-  const bool hadOverride = std::exchange(a.hasVelocityOverride_, false);
-  if (a.crowdIndex_ >= 0 && !wanted) Leave(a);
-  if (!wanted) return;
-  if (a.crowdIndex_ < 0 && !Join(a)) return;
+  bool hadOverride = false;
+  if (!Enrolled(*this, owner, a, hadOverride)) return;
   // A new destination and a set velocity may come in the same frame: the way is found and kept
   // while the velocity moves (or holds) the agent.
   const int what = (a.destinationChanged_ ? kWhatDestination : 0) | (hadOverride ? kWhatVelocity : 0);
@@ -181,17 +173,12 @@ void NavCrowd::Impl::Finish(NavMeshAgent& a, const float* o, bool held, float dt
 }
 
 NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(*this, engine, capacity)) {
-  impl_->handle = std::make_shared<NavCrowd*>(this);
-  engine.SetModule<NavCrowd>(this);
-  engine.AddSystem(FramePhase::Navigation, [handle = impl_->handle](Engine& e) {
-    if (*handle && e.module<NavCrowd>() == *handle) (*handle)->Step(e.time().deltaTime);
-  });
+  impl_->handle = Install(engine, *this);
 }
 
 NavCrowd::~NavCrowd() {
-  *impl_->handle = nullptr;
   impl_->DropAll();
-  if (impl_->engine.module<NavCrowd>() == this) impl_->engine.SetModule<NavCrowd>(nullptr);
+  Uninstall(impl_->engine, *this, *impl_->handle);
 }
 
 void NavCrowd::Step(float dt) {

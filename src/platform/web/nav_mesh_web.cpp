@@ -10,7 +10,7 @@
 #include "platform/nav/nav_bridge_table.h"
 #include "platform/nav/nav_build_plan.h"
 #include "platform/nav/nav_mesh.h"
-#include "platform/nav/nav_nearest.h"
+#include "platform/nav/nav_mesh_core.h"
 #include "platform/web/nav_web_internal.h"
 
 namespace tg {
@@ -22,35 +22,28 @@ constexpr int kMaxCorners = 512;
 
 }  // namespace
 
-struct NavMesh::Impl {
-  NavMeshSettings settings;
-  std::string error;
+struct NavMesh::Impl final : NavMeshCore {
   int id = 0;
-  int tiles = 0, polygons = 0;
-  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
 
-  ~Impl() {
+  ~Impl() override {
     if (id) tg_nav_free(id);
   }
 
-  using Located = NavLocated<unsigned>;
+  bool ready() const override { return id != 0; }
 
-  Located Nearest(const Vec3& point, float radius) const {
-    if (!id) return {};
-    return LocateNearest<unsigned>(point, radius, boundsMin, boundsMax, [&](const NavNearestBox& box, Located& found) {
-      float in[kNearInFields];
-      for (int k = 0; k < 3; ++k) {
-        in[kNearCenterX + k] = box.center[k];
-        in[kNearExtentX + k] = box.extents[k];
-        in[kNearProbeX + k] = box.probe[k];
-      }
-      float out[kNearOutFields];
-      // No polygon in the box is no failure: found keeps ref 0.
-      if (!tg_nav_nearest(id, in, out)) return true;
-      std::memcpy(&found.ref, &out[kNearRef], sizeof found.ref);
-      found.point = Vec3(out[kNearX], out[kNearX + 1], out[kNearX + 2]);
-      return true;
-    });
+  bool InBox(const NavNearestBox& box, Located& found) const override {
+    float in[kNearInFields];
+    for (int k = 0; k < 3; ++k) {
+      in[kNearCenterX + k] = box.center[k];
+      in[kNearExtentX + k] = box.extents[k];
+      in[kNearProbeX + k] = box.probe[k];
+    }
+    float out[kNearOutFields];
+    // No polygon in the box is no failure: found keeps ref 0.
+    if (!tg_nav_nearest(id, in, out)) return true;
+    std::memcpy(&found.ref, &out[kNearRef], sizeof found.ref);
+    found.point = Vec3(out[kNearX], out[kNearX + 1], out[kNearX + 2]);
+    return true;
   }
 };
 
@@ -115,19 +108,7 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::string_view, const NavMeshSettings&,
   return nullptr;
 }
 
-bool NavMesh::empty() const { return impl_->id == 0; }
-const std::string& NavMesh::buildError() const { return impl_->error; }
-const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
-int NavMesh::tileCount() const { return impl_->tiles; }
-int NavMesh::polygonCount() const { return impl_->polygons; }
-
-bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavHit& hit) const {
-  hit = {};
-  const Impl::Located at = impl_->Nearest(point, maxDistance);
-  if (at.ref == 0) return false;
-  hit = {at.point, at.distance, true};
-  return true;
-}
+const NavMeshCore& NavMesh::core() const { return *impl_; }
 
 std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
   const float snap = impl_->settings.agentHeight;
