@@ -33,9 +33,15 @@ mergeInto(LibraryManager.library, {
                       ' names); this bridge reads version ' + TgNav.TABLE_VERSION + ' with ' + TgNav.TABLE_SIZE;
         return false;
       }
-      const values = HEAPU32[w + 3] >> 3, K = {};
-      for (let k = 0; k < count; ++k) K[names[k]] = HEAPF64[values + k];
-      TgNav.K = K;
+      // Made by JSON.parse, which keeps the object's fast property layout: filled key by key, this
+      // many entries would turn it into a dictionary, read on every step.
+      const values = HEAPU32[w + 3] >> 3, entries = [];
+      for (let k = 0; k < count; ++k) {
+        const v = HEAPF64[values + k];
+        if (!Number.isFinite(v)) { TgNav.error = 'navigation bridge: the table\'s ' + names[k] + ' is not a number'; return false; }
+        entries.push(JSON.stringify(names[k]) + ':' + v);
+      }
+      TgNav.K = JSON.parse('{' + entries.join(',') + '}');
       TgNav.tableAt = ptr;
       return true;
     },
