@@ -72,7 +72,9 @@ mergeInto(LibraryManager.library, {
     // extents), or null. Asked several times a frame (the avatar, a trailing crowd's point): its
     // out values are made once per mesh.
     nearest: function (m, center, extents, probe) {
-      const best = { ref: 0, p: null, d2: Infinity };
+      const best = m.best;  // read by the caller before the next query
+      best.ref = 0;
+      best.d2 = Infinity;
       if (!TgNav.nearestIn(m, center, extents, probe, best, 0)) return null;
       return best.ref ? best : null;
     },
@@ -103,7 +105,7 @@ mergeInto(LibraryManager.library, {
         const x = closest.x, y = closest.y, z = closest.z;
         const dx = x - probe[0], dy = y - probe[1], dz = z - probe[2];
         const d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 < best.d2) { best.d2 = d2; best.ref = ref; best.p = [x, y, z]; }
+        if (d2 < best.d2) { best.d2 = d2; best.ref = ref; best.p[0] = x; best.p[1] = y; best.p[2] = z; }
       }
       return true;
     },
@@ -553,7 +555,8 @@ mergeInto(LibraryManager.library, {
       const polyBuffer = new R.UnsignedIntArray();
       polyBuffer.resize(K.nearestBatch);
       const scratch = { count: new R.IntRef(), closest: new R.Vec3(), over: new R.BoolRef() };
-      TgNav.meshes.set(id, { R: R, mesh: mesh, query: query, filter: filter, polyBuffer: polyBuffer, scratch: scratch });
+      TgNav.meshes.set(id, { R: R, mesh: mesh, query: query, filter: filter, polyBuffer: polyBuffer, scratch: scratch,
+                             best: { ref: 0, p: [0, 0, 0], d2: Infinity } });
       I[(infoPtr >> 2) + K.infoTiles] = tiles;
       I[(infoPtr >> 2) + K.infoPolygons] = polygons;
       return id;
