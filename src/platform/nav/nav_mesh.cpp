@@ -97,13 +97,16 @@ struct NavMesh::Impl final : NavMeshCore {
 
   bool ready() const override { return query != nullptr; }
 
-  bool InBox(const NavNearestBox& box, Located& found) const override {
-    NearestPoint nearest(*query, box.probe);
-    if (dtStatusFailed(query->queryPolygons(ToDetour(box.center), ToDetour(box.extents), &filter, &nearest)))
-      return false;
-    found.ref = nearest.ref();
-    found.point = nearest.point();
-    return true;
+  Located Nearest(const Vec3& point, float radius) const override {
+    if (!query) return {};
+    return LocateNearest<dtPolyRef>(point, radius, boundsMin, boundsMax, [&](const NavNearestBox& box, Located& found) {
+      NearestPoint nearest(*query, box.probe);
+      if (dtStatusFailed(query->queryPolygons(ToDetour(box.center), ToDetour(box.extents), &filter, &nearest)))
+        return false;
+      found.ref = nearest.ref();
+      found.point = nearest.point();
+      return true;
+    });
   }
 };
 

@@ -17,16 +17,9 @@ struct NavMeshCore {
 
   // False for an empty mesh.
   virtual bool ready() const = 0;
-  // The nearest point of every polygon in the box to box.probe (ref 0 for none); false when the
-  // query fails.
-  virtual bool InBox(const NavNearestBox& box, Located& found) const = 0;
-
-  // The nearest mesh point within radius, or ref 0.
-  Located Nearest(const Vec3& point, float radius) const {
-    if (!ready()) return {};
-    return LocateNearest<unsigned>(point, radius, boundsMin, boundsMax,
-                                   [this](const NavNearestBox& box, Located& found) { return InBox(box, found); });
-  }
+  // The nearest mesh point within radius, or ref 0: LocateNearest over the backend's own query of
+  // a box (kept inline there, a query being asked many times a frame).
+  virtual Located Nearest(const Vec3& point, float radius) const = 0;
 
   NavMeshSettings settings;
   std::string error;

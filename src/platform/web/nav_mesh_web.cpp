@@ -31,19 +31,22 @@ struct NavMesh::Impl final : NavMeshCore {
 
   bool ready() const override { return id != 0; }
 
-  bool InBox(const NavNearestBox& box, Located& found) const override {
-    float in[kNearInFields];
-    for (int k = 0; k < 3; ++k) {
-      in[kNearCenterX + k] = box.center[k];
-      in[kNearExtentX + k] = box.extents[k];
-      in[kNearProbeX + k] = box.probe[k];
-    }
-    float out[kNearOutFields];
-    // No polygon in the box is no failure: found keeps ref 0.
-    if (!tg_nav_nearest(id, in, out)) return true;
-    std::memcpy(&found.ref, &out[kNearRef], sizeof found.ref);
-    found.point = Vec3(out[kNearX], out[kNearX + 1], out[kNearX + 2]);
-    return true;
+  Located Nearest(const Vec3& point, float radius) const override {
+    if (!id) return {};
+    return LocateNearest<unsigned>(point, radius, boundsMin, boundsMax, [&](const NavNearestBox& box, Located& found) {
+      float in[kNearInFields];
+      for (int k = 0; k < 3; ++k) {
+        in[kNearCenterX + k] = box.center[k];
+        in[kNearExtentX + k] = box.extents[k];
+        in[kNearProbeX + k] = box.probe[k];
+      }
+      float out[kNearOutFields];
+      // No polygon in the box is no failure: found keeps ref 0.
+      if (!tg_nav_nearest(id, in, out)) return true;
+      std::memcpy(&found.ref, &out[kNearRef], sizeof found.ref);
+      found.point = Vec3(out[kNearX], out[kNearX + 1], out[kNearX + 2]);
+      return true;
+    });
   }
 };
 
