@@ -2,6 +2,7 @@
 // navigation module it finds the agents' memory (the fast path) unless the getters are asked for.
 #ifdef __EMSCRIPTEN__
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ namespace tg {
 namespace {
 
 using namespace nav_bridge;
+
+// Where nearRef stands in the table.
+const int kNearestRefEntry = [] {
+  const std::string names = std::string(",") + kTableNames;
+  const size_t at = names.find(",nearRef,");
+  return static_cast<int>(std::count(names.begin(), names.begin() + static_cast<long>(at) + 1, ',')) - 1;
+}();
 
 std::string BridgeError() {
   char* why = tg_nav_error();
@@ -69,6 +77,7 @@ struct TableCase {
   const char* what;
   int version, count;
   int names;  // how many of the names go along
+  int moved = -1;  // an entry whose value is one more
 };
 
 TEST_F(NavBridgeTest, RefusesATableOfAnotherVersionOrSize) {
@@ -77,6 +86,8 @@ TEST_F(NavBridgeTest, RefusesATableOfAnotherVersionOrSize) {
       {"an entry more than it names", kTableVersion, kTableCount + 1, kTableCount},
       {"an entry less", kTableVersion, kTableCount - 1, kTableCount - 1},
       {"a name missing", kTableVersion, kTableCount, kTableCount - 1},
+      // The bridge writes the nearest-point query's places out; a table that moves one is refused.
+      {"the nearest point's polygon moved", kTableVersion, kTableCount, kTableCount, kNearestRefEntry},
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,6 +98,7 @@ TEST_F(NavBridgeTest, RefusesATableOfAnotherVersionOrSize) {
     names.resize(at);
     std::vector<double> values(kTableValues, kTableValues + kTableCount);
     values.resize(static_cast<size_t>(c.count), 0.0);
+    if (c.moved >= 0) values[static_cast<size_t>(c.moved)] += 1;
     const Table table{c.version, c.count, names.c_str(), values.data()};
     EXPECT_EQ(MakeCrowd(table), 0);
     EXPECT_NE(BridgeError().find("table"), std::string::npos) << BridgeError();

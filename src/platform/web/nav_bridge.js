@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
     TABLE_SIZE: 95,
     K: null,
     tableAt: 0,
+    NEAREST: { nearCenterX: 0, nearExtentX: 3, nearProbeX: 6, nearInFields: 9, nearX: 0, nearRef: 3, nearOutFields: 4 },
     // Takes the C++ table (a nav_bridge::Table at ptr: version, count, names, values). False, with
     // the reason in TgNav.error, when it is not the one this script reads.
     handshake: function (ptr) {
@@ -41,7 +42,16 @@ mergeInto(LibraryManager.library, {
         if (!Number.isFinite(v)) { TgNav.error = 'navigation bridge: the table\'s ' + names[k] + ' is not a number'; return false; }
         entries.push(JSON.stringify(names[k]) + ':' + v);
       }
-      TgNav.K = JSON.parse('{' + entries.join(',') + '}');
+      const K = JSON.parse('{' + entries.join(',') + '}');
+      // The nearest-point query is asked many times a frame: tg_nav_nearest writes its places out
+      // rather than reading the table at every call, and they are held to the table here.
+      for (const k in TgNav.NEAREST) {
+        if (K[k] !== TgNav.NEAREST[k]) {
+          TgNav.error = 'navigation bridge: the table puts ' + k + ' at ' + K[k] + ', tg_nav_nearest at ' + TgNav.NEAREST[k];
+          return false;
+        }
+      }
+      TgNav.K = K;
       TgNav.tableAt = ptr;
       return true;
     },
@@ -82,11 +92,11 @@ mergeInto(LibraryManager.library, {
     // across its longest side and each half read alone, so that no polygon is missed. False when a
     // query fails.
     nearestIn: function (m, center, extents, probe, best, depth) {
-      const R = m.R, s = m.scratch, K = TgNav.K;
-      const polys = m.polyBuffer, count = s.count;
-      if (m.query.queryPolygons(center, extents, m.filter, polys, count, K.nearestBatch) & K.failure) return false;
+      const R = m.R, s = m.scratch, K = TgNav.K, batch = K.nearestBatch, failure = K.failure;
+      const polys = m.polyBuffer, count = s.count, query = m.query;
+      if (query.queryPolygons(center, extents, m.filter, polys, count, batch) & failure) return false;
       const n = count.value;
-      if (n >= K.nearestBatch && depth < 48) {
+      if (n >= batch && depth < 48) {
         const axis = extents[0] >= extents[1] && extents[0] >= extents[2] ? 0 : extents[1] >= extents[2] ? 1 : 2;
         const half = extents.slice();
         half[axis] = extents[axis] / 2;
@@ -101,7 +111,7 @@ mergeInto(LibraryManager.library, {
       const first = polys.getDataPointer() >> 2;
       for (let i = 0; i < n; ++i) {
         const ref = R.HEAPU32[first + i];
-        if (m.query.closestPointOnPoly(ref, probe, closest, over) & K.failure) continue;
+        if (query.closestPointOnPoly(ref, probe, closest, over) & failure) continue;
         const x = closest.x, y = closest.y, z = closest.z;
         const dx = x - probe[0], dy = y - probe[1], dz = z - probe[2];
         const d2 = dx * dx + dy * dy + dz * dz;
@@ -588,15 +598,15 @@ mergeInto(LibraryManager.library, {
   tg_nav_nearest: function (id, inPtr, outPtr) {
     const m = TgNav.meshes.get(id);
     if (!m) return 0;
-    const K = TgNav.K, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + K.nearInFields);
-    const c = K.nearCenterX, e = K.nearExtentX, p = K.nearProbeX;
-    const hit = TgNav.nearest(m, [a[c], a[c + 1], a[c + 2]], [a[e], a[e + 1], a[e + 2]], [a[p], a[p + 1], a[p + 2]]);
+    // The places of TgNav.NEAREST, which the handshake holds to the table.
+    const a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + 9);
+    const hit = TgNav.nearest(m, [a[0], a[1], a[2]], [a[3], a[4], a[5]], [a[6], a[7], a[8]]);
     if (!hit) return 0;
     const o = outPtr >> 2;
-    HEAPF32[o + K.nearX] = hit.p[0];
-    HEAPF32[o + K.nearX + 1] = hit.p[1];
-    HEAPF32[o + K.nearX + 2] = hit.p[2];
-    HEAPU32[o + K.nearRef] = hit.ref;
+    HEAPF32[o] = hit.p[0];
+    HEAPF32[o + 1] = hit.p[1];
+    HEAPF32[o + 2] = hit.p[2];
+    HEAPU32[o + 3] = hit.ref;
     return 1;
   },
 
