@@ -778,7 +778,8 @@ mergeInto(LibraryManager.library, {
     const c = TgNav.crowds.get(id);
     if (!c) return;
     const K = TgNav.K, crowd = c.crowd, A = c.agents, a = HEAPF32, base = inPtr >> 2, fields = K.inFields;
-    const iDest = K.inDestX, iVel = K.inVelX, iSpeed = K.inSpeed, iAcc = K.inAcceleration, iHeight = K.inHeight;
+    const iIndex = K.inIndex, iWhat = K.inWhat, iDest = K.inDestX, iVel = K.inVelX, iSpeed = K.inSpeed, iAcc = K.inAcceleration;
+    const iHeight = K.inHeight, whatDestination = K.whatDestination, whatVelocity = K.whatVelocity, heldFlags = K.heldFlags;
     // Reused from frame to frame: the held agents of this step.
     const held = c.held;
     for (const h of held) h.slot.held = null;
@@ -791,13 +792,13 @@ mergeInto(LibraryManager.library, {
     let last = null;  // the last destination looked up, and where it lies on the mesh
     c.lastWalk = null;
     for (let i = 0; i < count; ++i) {
-      const o = base + i * fields, index = a[o + K.inIndex], what = a[o + K.inWhat], slot = c.slots[index];
+      const o = base + i * fields, index = a[o + iIndex], what = a[o + iWhat], slot = c.slots[index];
       if (!slot) continue;
       const speed = Math.max(0, a[o + iSpeed]) || 0, acceleration = Math.max(0, a[o + iAcc]) || 0;
-      const isHeld = (what & K.whatVelocity) || !(speed > 0);
+      const isHeld = (what & whatVelocity) || !(speed > 0);
       // Held or driven: no speed of its own, no obstacle avoidance, no separation. The parameters
       // cross into the module only when they change.
-      const maxSpeed = isHeld ? 0 : speed, flags = isHeld ? slot.flags & K.heldFlags : slot.flags;
+      const maxSpeed = isHeld ? 0 : speed, flags = isHeld ? slot.flags & heldFlags : slot.flags;
       if (slot.maxSpeed !== maxSpeed || slot.acceleration !== acceleration || slot.appliedFlags !== flags) {
         const p = crowd.getEditableAgent(index).get_params();
         p.set_maxSpeed(maxSpeed);
@@ -806,7 +807,7 @@ mergeInto(LibraryManager.library, {
         crowd.updateAgentParameters(index, p);
         slot.maxSpeed = maxSpeed; slot.acceleration = acceleration; slot.appliedFlags = flags;
       }
-      if (what & K.whatDestination) {
+      if (what & whatDestination) {
         // A trailing crowd shares one destination: it is looked up on the mesh once.
         const d = o + iDest, h = a[o + iHeight];
         if (!(last && last.x === a[d] && last.y === a[d + 1] && last.z === a[d + 2] && last.h === h)) {
