@@ -122,6 +122,34 @@ TEST_P(NavMeshTest, SamplePositionWithAnEndlessRadiusFindsTheNearestPointAnywher
   EXPECT_LT(hit.distance, kBuildingHalf + 1.0f);
 }
 
+// Far more polygons in the searched box than one batch of the browser's module holds: every one of
+// them is looked at on either backend, whichever order the mesh keeps them in.
+TEST(NavMeshNearestTest, AWideSearchLooksAtEveryPolygonInTheBox) {
+  constexpr int kSide = 24;  // 576 islands, one polygon or more each
+  constexpr float kPitch = 3.0f, kIsland = 2.5f, kAbove = 1.2f;
+  NavGeometry g;
+  for (int i = 0; i < kSide; ++i)
+    for (int k = 0; k < kSide; ++k) g.AddGroundQuad({i * kPitch, 0, k * kPitch}, Vec2(kIsland));
+  NavMeshSettings settings;
+  settings.minRegionArea = 0.5f;  // every island stays
+  const auto mesh = NavMesh::Build(g, settings);
+  ASSERT_FALSE(mesh->empty()) << mesh->buildError();
+  ASSERT_GT(mesh->polygonCount(), 512);
+  // Above each corner island, the middle one and a few between, out of reach of a small box
+  // first: the island straight below is the nearest, the next ones lie a pitch away.
+  const int picks[][2] = {{0, 0}, {0, kSide - 1}, {kSide - 1, 0}, {kSide - 1, kSide - 1}, {kSide / 2, kSide / 2},
+                          {3, 17}, {19, 5}, {11, 22}};
+  for (const auto& at : picks) {
+    const Vec3 probe(at[0] * kPitch + 0.3f, kAbove, at[1] * kPitch - 0.2f);
+    SCOPED_TRACE(::testing::Message() << "above island " << at[0] << ", " << at[1]);
+    NavHit hit;
+    ASSERT_TRUE(mesh->SamplePosition(probe, 500.0f, hit));
+    EXPECT_NEAR(hit.position.x, probe.x, 0.05f);
+    EXPECT_NEAR(hit.position.z, probe.z, 0.05f);
+    EXPECT_NEAR(hit.distance, kAbove, 0.15f);
+  }
+}
+
 TEST_P(NavMeshTest, NonFiniteOrNegativeQueriesFindNothing) {
   NavHit hit;
   EXPECT_FALSE(mesh().SamplePosition({kNaN, 0, 0}, 1.0f, hit));

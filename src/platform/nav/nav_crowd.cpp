@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_crowd_backend.h"
 #include "platform/nav/nav_crowd_settings.h"
 #include "platform/nav/nav_mesh_internal.h"
 #include "platform/nav/nav_world.h"
@@ -93,7 +94,7 @@ struct NavCrowd::Impl {
   void Finish(Slot& slot, dtCrowdAgent& ag, float dt);
   float Remaining(Slot& slot, const dtCrowdAgent& ag, const NavMeshAgent& agent);
   float TailLength(Tail& tail, const dtCrowdAgent& ag, int lastCorner);
-  dtCrowdAgentParams Params(const NavMeshAgent& agent) const;
+  dtCrowdAgentParams Params(const JoinParams& join) const;
   const dtQueryFilter& filter() const { return *crowd->getFilter(0); }
 
   NavCrowd& owner;
@@ -124,13 +125,12 @@ void NavCrowd::Impl::DropAll() {
 }
 
 void NavCrowd::Impl::SyncMesh() {
-  const NavWorld* world = engine.module<NavWorld>();
-  const NavMesh* now = world ? world->mesh() : nullptr;
-  if (now == mesh.get()) return;
+  std::shared_ptr<const NavMesh> now;
+  if (!MeshChanged(engine, mesh.get(), now)) return;
   DropAll();
   crowd.reset();
   query.reset();
-  mesh = world ? world->sharedMesh() : nullptr;
+  mesh = std::move(now);
   if (!mesh || mesh->empty()) return;
   dtNavMesh* detour = NavMeshAccess::Mesh(*mesh);
   CrowdPtr c(dtAllocCrowd());
@@ -145,15 +145,15 @@ void NavCrowd::Impl::SyncMesh() {
   slots.assign(static_cast<size_t>(capacity), Slot{});
 }
 
-dtCrowdAgentParams NavCrowd::Impl::Params(const NavMeshAgent& a) const {
+dtCrowdAgentParams NavCrowd::Impl::Params(const JoinParams& j) const {
   dtCrowdAgentParams p{};
-  p.radius = Positive(a.radius, kDefaultRadius);
-  p.height = Positive(a.height, kDefaultHeight);
-  p.maxAcceleration = NonNegative(a.acceleration);
-  p.maxSpeed = NonNegative(a.speed);
-  p.collisionQueryRange = p.radius * kQueryRangeRadii;
-  p.pathOptimizationRange = p.radius * kPathOptimizationRadii;
-  p.separationWeight = kSeparationWeight;
+  p.radius = j.radius;
+  p.height = j.height;
+  p.maxAcceleration = j.maxAcceleration;
+  p.maxSpeed = j.maxSpeed;
+  p.collisionQueryRange = j.collisionQueryRange;
+  p.pathOptimizationRange = j.pathOptimizationRange;
+  p.separationWeight = j.separationWeight;
   p.updateFlags = kUpdateFlags;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
@@ -161,11 +161,10 @@ dtCrowdAgentParams NavCrowd::Impl::Params(const NavMeshAgent& a) const {
 }
 
 bool NavCrowd::Impl::Join(NavMeshAgent& a) {
-  if (!crowd || count >= capacity) return false;
-  NavHit hit;
-  if (!mesh->SamplePosition(a.transform().position(), kSnapDistance, hit)) return false;
-  const dtCrowdAgentParams params = Params(a);
-  const int index = crowd->addAgent(ToDetour(hit.position), &params);
+  JoinParams join;
+  if (!crowd || count >= capacity || !JoinsAt(*mesh, a, join)) return false;
+  const dtCrowdAgentParams params = Params(join);
+  const int index = crowd->addAgent(ToDetour(join.position), &params);
   if (index < 0) return false;
   slots[static_cast<size_t>(index)] = Slot{};
   slots[static_cast<size_t>(index)].agent = &a;
@@ -256,12 +255,8 @@ bool NavCrowd::Impl::TakesFirstWay(Slot& slot) {
 }
 
 void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
-  if (a.crowd_ && a.crowd_ != &owner) return;
-  const bool wanted = a.isActiveAndEnabled();
-  const bool hadOverride = std::exchange(a.hasVelocityOverride_, false);
-  if (a.crowdIndex_ >= 0 && !wanted) Leave(a);
-  if (!wanted) return;
-  if (a.crowdIndex_ < 0 && !Join(a)) return;
+  bool hadOverride = false;
+  if (!Enrolled(*this, owner, a, hadOverride)) return;
   const int index = a.crowdIndex_;
   Slot& slot = slots[static_cast<size_t>(index)];
   dtCrowdAgent& ag = *crowd->getEditableAgent(index);
@@ -361,18 +356,12 @@ void NavCrowd::Impl::Finish(Slot& slot, dtCrowdAgent& ag, float dt) {
 }
 
 NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(*this, engine, capacity)) {
-  impl_->handle = std::make_shared<NavCrowd*>(this);
-  engine.SetModule<NavCrowd>(this);
-  engine.AddSystem(FramePhase::Navigation, [handle = impl_->handle](Engine& e) {
-    // Only the installed crowd moves the scene's agents.
-    if (*handle && e.module<NavCrowd>() == *handle) (*handle)->Step(e.time().deltaTime);
-  });
+  impl_->handle = Install(engine, *this);
 }
 
 NavCrowd::~NavCrowd() {
-  *impl_->handle = nullptr;
   impl_->DropAll();
-  if (impl_->engine.module<NavCrowd>() == this) impl_->engine.SetModule<NavCrowd>(nullptr);
+  Uninstall(impl_->engine, *this, *impl_->handle);
 }
 
 void NavCrowd::Step(float dt) {

@@ -20,6 +20,7 @@
 namespace tg {
 
 class Engine;
+class NavMesh;
 class NavMeshAgent;
 
 class NavCrowd {
@@ -62,6 +63,27 @@ class NavCrowd {
   static Vec3 Reported(const Vec3& velocity);
   // Its object to the crowd's position, turned toward its velocity as its angular speed allows.
   static void Moved(NavMeshAgent& agent, const Vec3& position, float dt);
+
+  // What either backend does as a crowd (nav_crowd_agent.cpp).
+  // Installs crowd as the engine's NavCrowd, stepped in FramePhase::Navigation while installed;
+  // the handle it gives goes null in Uninstall.
+  static std::shared_ptr<NavCrowd*> Install(Engine& engine, NavCrowd& crowd);
+  static void Uninstall(Engine& engine, NavCrowd& crowd, NavCrowd*& handle);
+  // True when the engine's NavWorld has a mesh other than the one the crowd is on (had); now is then
+  // that mesh, null or empty when agents cannot join.
+  static bool MeshChanged(const Engine& engine, const NavMesh* had, std::shared_ptr<const NavMesh>& now);
+  // An agent as it joins: where on the mesh, and how it walks.
+  struct JoinParams {
+    Vec3 position{0.0f};
+    float radius, height, maxAcceleration, maxSpeed, collisionQueryRange, pathOptimizationRange, separationWeight;
+  };
+  // False when the agent's object stands too far from the mesh to join.
+  static bool JoinsAt(const NavMesh& mesh, const NavMeshAgent& agent, JoinParams& params);
+  // An agent's first look of a step, for the crowd w (a backend's Impl, with Join and Leave): it leaves
+  // when its object went inactive and joins when it is active. True when it is in the crowd for
+  // this step; hadOverride says whether a velocity was set for it since the last step.
+  template <class Backend>
+  static bool Enrolled(Backend& w, NavCrowd& owner, NavMeshAgent& agent, bool& hadOverride);
 };
 
 }  // namespace tg

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_crowd_settings.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_world.h"
 
 namespace tg {
 namespace {
@@ -56,6 +59,43 @@ void NavCrowd::Moved(NavMeshAgent& a, const Vec3& position, float dt) {
     const float turn = std::clamp(WrapAngle(want - have), -maxTurn, maxTurn);
     t.SetRotation(glm::angleAxis(have + turn, Vec3(0.0f, 1.0f, 0.0f)));
   }
+}
+
+std::shared_ptr<NavCrowd*> NavCrowd::Install(Engine& engine, NavCrowd& crowd) {
+  auto handle = std::make_shared<NavCrowd*>(&crowd);
+  engine.SetModule<NavCrowd>(&crowd);
+  engine.AddSystem(FramePhase::Navigation, [handle](Engine& e) {
+    // Only the installed crowd moves the scene's agents.
+    if (*handle && e.module<NavCrowd>() == *handle) (*handle)->Step(e.time().deltaTime);
+  });
+  return handle;
+}
+
+void NavCrowd::Uninstall(Engine& engine, NavCrowd& crowd, NavCrowd*& handle) {
+  handle = nullptr;
+  if (engine.module<NavCrowd>() == &crowd) engine.SetModule<NavCrowd>(nullptr);
+}
+
+bool NavCrowd::MeshChanged(const Engine& engine, const NavMesh* had, std::shared_ptr<const NavMesh>& now) {
+  const NavWorld* world = engine.module<NavWorld>();
+  if ((world ? world->mesh() : nullptr) == had) return false;
+  now = world ? world->sharedMesh() : nullptr;
+  return true;
+}
+
+bool NavCrowd::JoinsAt(const NavMesh& mesh, const NavMeshAgent& a, JoinParams& p) {
+  using namespace crowd_settings;
+  NavHit hit;
+  if (!mesh.SamplePosition(a.transform().position(), kSnapDistance, hit)) return false;
+  p.position = hit.position;
+  p.radius = Positive(a.radius, kDefaultRadius);
+  p.height = Positive(a.height, kDefaultHeight);
+  p.maxAcceleration = NonNegative(a.acceleration);
+  p.maxSpeed = NonNegative(a.speed);
+  p.collisionQueryRange = p.radius * kQueryRangeRadii;
+  p.pathOptimizationRange = p.radius * kPathOptimizationRadii;
+  p.separationWeight = kSeparationWeight;
+  return true;
 }
 
 }  // namespace tg

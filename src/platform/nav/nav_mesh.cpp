@@ -5,20 +5,22 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <type_traits>
 
 #include <DetourCommon.h>
 
+#include "platform/nav/nav_bridge_table.h"
 #include "platform/nav/nav_mesh_builder.h"
+#include "platform/nav/nav_mesh_core.h"
 
 namespace tg {
 namespace {
 
-// Search nodes of one path query: enough for any way across a city.
-constexpr int kMaxSearchNodes = 4096;
-constexpr int kMaxPathPolys = 1024;
+// Search nodes of one path query: enough for any way across a city. The browser's mesh uses the
+// same.
+constexpr int kMaxSearchNodes = nav_bridge::kMeshSearchNodes;
+constexpr int kMaxPathPolys = nav_bridge::kMeshPathPolys;
 constexpr int kMaxCorners = 512;
-
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The polygon point nearest in real distance among every polygon in a box around the centre.
 // On a polygon Detour gives the point straight below or above; off it, the nearest border point.
@@ -86,54 +88,25 @@ int64_t TileBytesNeeded(const dtMeshHeader& h) {
 
 }  // namespace
 
-struct NavMesh::Impl {
-  NavMeshSettings settings;
-  std::string error;
+static_assert(std::is_same_v<dtPolyRef, NavMeshCore::Located::Ref>, "a polygon is named as the browser's are");
+
+struct NavMesh::Impl final : NavMeshCore {
   DetourMeshPtr mesh;
   DetourQueryPtr query;
   dtQueryFilter filter;
-  int tiles = 0;
-  int polygons = 0;
-  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
 
-  static constexpr float kProbeMargin = 1000.0f;
+  bool ready() const override { return query != nullptr; }
 
-  struct Located {
-    dtPolyRef ref = 0;
-    Vec3 point{0.0f};
-    float distance = 0.0f;
-  };
-
-  // Most questions are about a point on the mesh or just by it.
-  static constexpr float kNearFirst = 0.5f;
-
-  // The nearest mesh point within radius, or ref 0.
-  Located Nearest(const Vec3& point, float radius) const {
-    if (!query || !Finite(point) || std::isnan(radius) || radius < 0.0f) return {};
-    // A point found within the small box's half size is the nearest anywhere: a nearer one would
-    // lie inside that box too.
-    if (radius > kNearFirst)
-      if (const Located near = NearestInBox(point, kNearFirst); near.ref != 0) return near;
-    return NearestInBox(point, radius);
-  }
-
-  Located NearestInBox(const Vec3& point, float radius) const {
-    // Only the part of the box over the mesh: far points and huge radii stay cheap.
-    const Vec3 lo = glm::max(point - Vec3(radius), boundsMin);
-    const Vec3 hi = glm::min(point + Vec3(radius), boundsMax);
-    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return {};
-    const Vec3 center = (lo + hi) * 0.5f;
-    const Vec3 extents = (hi - lo) * 0.5f;
-    // Detour's point-on-polygon maths breaks down (and reads out of bounds) at huge coordinates;
-    // a point pulled in to a sane distance of the mesh lands on practically the same border.
-    const Vec3 probe = glm::clamp(point, boundsMin - Vec3(kProbeMargin), boundsMax + Vec3(kProbeMargin));
-    NearestPoint nearest(*query, probe);
-    if (dtStatusFailed(query->queryPolygons(ToDetour(center), ToDetour(extents), &filter, &nearest))) return {};
-    if (nearest.ref() == 0) return {};
-    const glm::dvec3 gap = glm::dvec3(nearest.point()) - glm::dvec3(point);
-    const double distance = glm::length(gap);
-    if (distance > static_cast<double>(radius)) return {};
-    return {nearest.ref(), nearest.point(), static_cast<float>(distance)};
+  Located Nearest(const Vec3& point, float radius) const override {
+    if (!query) return {};
+    return LocateNearest<dtPolyRef>(point, radius, boundsMin, boundsMax, [&](const NavNearestBox& box, Located& found) {
+      NearestPoint nearest(*query, box.probe);
+      if (dtStatusFailed(query->queryPolygons(ToDetour(box.center), ToDetour(box.extents), &filter, &nearest)))
+        return false;
+      found.ref = nearest.ref();
+      found.point = nearest.point();
+      return true;
+    });
   }
 };
 
@@ -239,19 +212,7 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::string_view bytes, const NavMeshSett
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
-bool NavMesh::empty() const { return !impl_->query; }
-const std::string& NavMesh::buildError() const { return impl_->error; }
-const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
-int NavMesh::tileCount() const { return impl_->tiles; }
-int NavMesh::polygonCount() const { return impl_->polygons; }
-
-bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavHit& hit) const {
-  hit = {};
-  const Impl::Located at = impl_->Nearest(point, maxDistance);
-  if (at.ref == 0) return false;
-  hit = {at.point, at.distance, true};
-  return true;
-}
+const NavMeshCore& NavMesh::core() const { return *impl_; }
 
 std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
   const float snap = impl_->settings.agentHeight;
@@ -281,7 +242,7 @@ std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
 bool NavMesh::Raycast(const Vec3& from, const Vec3& to, NavHit& hit) const {
   hit = {};
   const Impl::Located start = impl_->Nearest(from, impl_->settings.agentHeight);
-  if (start.ref == 0 || !Finite(to)) return false;
+  if (start.ref == 0 || !NavFinite(to)) return false;
 
   dtNavMeshQuery& query = *impl_->query;
   std::vector<dtPolyRef> polys(kMaxPathPolys);

@@ -12,6 +12,8 @@
 
 namespace tg {
 
+struct NavMeshCore;
+
 struct NavHit {
   Vec3 position{0.0f};
   float distance = 0.0f;
@@ -60,6 +62,8 @@ class NavMesh {
   friend struct NavMeshAccess;
   struct Impl;
   explicit NavMesh(std::unique_ptr<Impl> impl);
+  // The backend's Impl as what both backends keep (nav_mesh_core.h).
+  const NavMeshCore& core() const;
 
   std::unique_ptr<Impl> impl_;
 };

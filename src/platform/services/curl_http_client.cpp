@@ -21,37 +21,23 @@ constexpr const char* kProtocols = "http,https";
 
 }  // namespace
 
-class CurlHttpClient::Transfer final : public HttpRequest {
+class CurlHttpClient::Transfer final : public HttpTransfer {
  public:
-  Transfer(Impl* owner, size_t maxBody) : owner_(owner), maxBody_(maxBody) {}
-  Transfer(const Transfer&) = delete;
-  Transfer& operator=(const Transfer&) = delete;
+  Transfer(Impl* owner, size_t maxBody) : HttpTransfer(maxBody), owner_(owner) {}
   ~Transfer() override;
 
-  bool isDone() const override { return done_; }
-  bool isNetworkError() const override { return networkError_; }
-  long responseCode() const override { return code_; }
-  const std::string& body() const override { return body_; }
-
   void Complete(CURLcode result, long code) {
-    done_ = true;
     // Cut at the limit: the answer came, only its tail was left unread.
     if (result == CURLE_WRITE_ERROR && cut_) result = CURLE_OK;
-    networkError_ = result != CURLE_OK;
-    code_ = networkError_ ? 0 : code;
-    if (networkError_) std::string().swap(body_);  // a partial body means nothing
+    if (result == CURLE_OK) Answered(code);
+    else Failed();
   }
 
   static size_t Write(char* data, size_t size, size_t count, void* self) {
     auto& t = *static_cast<Transfer*>(self);
     const size_t bytes = size * count;
-    const size_t room = t.maxBody_ - t.body_.size();
-    if (bytes <= room) {
-      t.body_.append(data, bytes);
-      return bytes;
-    }
-    // Keeps what fits and ends the transfer (returning less than given aborts it with CURLE_WRITE_ERROR).
-    t.body_.append(data, room);
+    if (t.Append(data, bytes)) return bytes;
+    // Kept what fits; ends the transfer (returning less than given aborts it with CURLE_WRITE_ERROR).
     t.cut_ = true;
     return 0;
   }
@@ -60,11 +46,6 @@ class CurlHttpClient::Transfer final : public HttpRequest {
   CURL* easy_ = nullptr;  // while in flight
 
  private:
-  size_t maxBody_;
-  std::string body_;
-  long code_ = 0;
-  bool done_ = false;
-  bool networkError_ = false;
   bool cut_ = false;  // the body reached the limit
 };
 
@@ -171,10 +152,6 @@ std::unique_ptr<HttpRequest> CurlHttpClient::Get(const std::string& url) {
 
 void CurlHttpClient::Poll() { impl_->Poll(); }
 
-size_t CurlHttpClient::inFlight() const {
-  size_t n = 0;
-  for (const Transfer* t : impl_->live) n += t->isDone() ? 0 : 1;
-  return n;
-}
+size_t CurlHttpClient::inFlight() const { return CountInFlight(impl_->live); }
 
 }  // namespace tg

@@ -14,20 +14,13 @@
 #include <string>
 
 #include "platform/services/http_client.h"
+#include "platform/services/http_transfer.h"
 
 namespace tg {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  struct Limits {
-    long connectTimeoutSeconds = 15;
-    // A transfer slower than 1 byte/s for this long is given up.
-    long stallSeconds = 30;
-    // The whole request, redirects included, from its start: a server trickling bytes gets no longer.
-    long totalSeconds = 30;
-    size_t maxBodyBytes = size_t{1} << 20;
-    long maxRedirects = 5;
-  };
+  using Limits = HttpLimits;
 
   CurlHttpClient();
   explicit CurlHttpClient(Limits limits);

@@ -9,23 +9,12 @@
 
 namespace tg {
 
-class FetchHttpClient::Transfer final : public HttpRequest {
+class FetchHttpClient::Transfer final : public HttpTransfer {
  public:
-  Transfer(Impl* owner, size_t maxBody) : owner_(owner), maxBody_(maxBody) {}
-  Transfer(const Transfer&) = delete;
-  Transfer& operator=(const Transfer&) = delete;
+  Transfer(Impl* owner, size_t maxBody) : HttpTransfer(maxBody), owner_(owner) {}
   ~Transfer() override;
 
-  bool isDone() const override { return done_; }
-  bool isNetworkError() const override { return networkError_; }
-  long responseCode() const override { return code_; }
-  const std::string& body() const override { return body_; }
-
-  void Fail() {
-    done_ = true;
-    networkError_ = true;
-    code_ = 0;
-  }
+  void Fail() { Failed(); }
 
   // Called by the browser, between frames.
   static void Finished(emscripten_fetch_t* f) {
@@ -35,23 +24,14 @@ class FetchHttpClient::Transfer final : public HttpRequest {
     if (f->status == 0) {
       t->Fail();
     } else {
-      t->done_ = true;
-      t->code_ = f->status;
-      const size_t n = static_cast<size_t>(f->numBytes) < t->maxBody_ ? static_cast<size_t>(f->numBytes) : t->maxBody_;
-      if (f->data && n > 0) t->body_.assign(f->data, n);
+      if (f->data && f->numBytes > 0) t->Append(f->data, static_cast<size_t>(f->numBytes));
+      t->Answered(f->status);
     }
     emscripten_fetch_close(f);
   }
 
   Impl* owner_;  // null once the client is gone
   emscripten_fetch_t* fetch_ = nullptr;  // while in flight
-
- private:
-  size_t maxBody_;
-  std::string body_;
-  long code_ = 0;
-  bool done_ = false;
-  bool networkError_ = false;
 };
 
 struct FetchHttpClient::Impl {
@@ -78,8 +58,8 @@ struct FetchHttpClient::Impl {
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    // The browser has one timeout for the whole transfer: the connect and stall limits together.
-    attr.timeoutMSecs = static_cast<unsigned long>((limits.connectTimeoutSeconds + limits.stallSeconds) * 1000);
+    // The browser has one timeout for the whole transfer: the overall deadline, as natively.
+    attr.timeoutMSecs = static_cast<unsigned long>(limits.totalSeconds * 1000);
     attr.userData = &t;
     attr.onsuccess = &Transfer::Finished;
     attr.onerror = &Transfer::Finished;
@@ -108,10 +88,6 @@ std::unique_ptr<HttpRequest> FetchHttpClient::Get(const std::string& url) {
   return t;
 }
 
-size_t FetchHttpClient::inFlight() const {
-  size_t n = 0;
-  for (const Transfer* t : impl_->live) n += t->isDone() ? 0 : 1;
-  return n;
-}
+size_t FetchHttpClient::inFlight() const { return CountInFlight(impl_->live); }
 
 }  // namespace tg

@@ -4,24 +4,22 @@
 // CurlHttpClient: polled, never waited for, with the same limits and the same errors.
 //
 // Only http and https are fetched; the browser follows redirects. A server that cannot be reached,
-// a transfer that takes longer than the limits allow, and a cross-origin answer without CORS headers
-// (the browser hides it) end as a network error; any HTTP response, whatever its status, is not one.
-// A body longer than the limit is cut there.
+// a transfer that outlasts the overall deadline (totalSeconds: the browser has one timeout for the
+// whole transfer, and keeps its own connect, stall and redirect limits), and a cross-origin answer
+// without CORS headers (the browser hides it) end as a network error; any HTTP response, whatever
+// its status, is not one. A body longer than the limit is cut there.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/services/http_client.h"
+#include "platform/services/http_transfer.h"
 
 namespace tg {
 
 class FetchHttpClient final : public HttpClient {
  public:
-  struct Limits {
-    long connectTimeoutSeconds = 15;
-    long stallSeconds = 30;
-    size_t maxBodyBytes = size_t{1} << 20;
-  };
+  using Limits = HttpLimits;
 
   FetchHttpClient();
   explicit FetchHttpClient(Limits limits);

@@ -3,16 +3,58 @@
 // first and hands over as globalThis.TagalongRecast. (No destructuring: emscripten's minifier
 // of this era breaks it.) The C++ side (nav_mesh_web.cpp,
 // nav_crowd_web.cpp) calls these functions with whole arrays: one build, one query, and one crowd
-// step a frame for every agent at once.
+// step a frame for every agent at once. Every value and array place shared with the C++ comes from
+// its table (nav_bridge_table.h), handed over at each build and crowd creation: TgNav.K.
 mergeInto(LibraryManager.library, {
   // The library writes this object out as source text, where a Map would come out as {}: the maps
   // are made when the program starts.
-  $TgNav__postset: 'TgNav.meshes = new Map(); TgNav.crowds = new Map();',
+  // TAGALONG_NAV_GETTERS=1 (under Node) makes every crowd take the getters, for the tests.
+  $TgNav__postset: 'TgNav.meshes = new Map(); TgNav.crowds = new Map(); ' +
+    'TgNav.forceGetters = typeof process === "object" && !!process.env && process.env.TAGALONG_NAV_GETTERS === "1";',
   $TgNav: {
     meshes: null,
     crowds: null,
     next: 1,
     error: '',
+    forceGetters: false,
+    // The version and size of the table this script was written for.
+    TABLE_VERSION: 1,
+    TABLE_SIZE: 95,
+    K: null,
+    tableAt: 0,
+    NEAREST: { nearCenterX: 0, nearExtentX: 3, nearProbeX: 6, nearInFields: 9, nearX: 0, nearRef: 3, nearOutFields: 4 },
+    // Takes the C++ table (a nav_bridge::Table at ptr: version, count, names, values). False, with
+    // the reason in TgNav.error, when it is not the one this script reads.
+    handshake: function (ptr) {
+      if (TgNav.K && TgNav.tableAt === ptr) return true;
+      const w = ptr >> 2, version = HEAP32[w], count = HEAP32[w + 1];
+      const names = UTF8ToString(HEAPU32[w + 2]).split(',').filter((x) => x.length > 0);
+      if (version !== TgNav.TABLE_VERSION || count !== TgNav.TABLE_SIZE || names.length !== count) {
+        TgNav.error = 'navigation bridge: the table is version ' + version + ' with ' + count + ' entries (' + names.length +
+                      ' names); this bridge reads version ' + TgNav.TABLE_VERSION + ' with ' + TgNav.TABLE_SIZE;
+        return false;
+      }
+      // Made by JSON.parse, which keeps the object's fast property layout: filled key by key, this
+      // many entries would turn it into a dictionary, read on every step.
+      const values = HEAPU32[w + 3] >> 3, entries = [];
+      for (let k = 0; k < count; ++k) {
+        const v = HEAPF64[values + k];
+        if (!Number.isFinite(v)) { TgNav.error = 'navigation bridge: the table\'s ' + names[k] + ' is not a number'; return false; }
+        entries.push(JSON.stringify(names[k]) + ':' + v);
+      }
+      const K = JSON.parse('{' + entries.join(',') + '}');
+      // The nearest-point query is asked many times a frame: tg_nav_nearest writes its places out
+      // rather than reading the table at every call, and they are held to the table here.
+      for (const k in TgNav.NEAREST) {
+        if (K[k] !== TgNav.NEAREST[k]) {
+          TgNav.error = 'navigation bridge: the table puts ' + k + ' at ' + K[k] + ', tg_nav_nearest at ' + TgNav.NEAREST[k];
+          return false;
+        }
+      }
+      TgNav.K = K;
+      TgNav.tableAt = ptr;
+      return true;
+    },
     R: function () {
       const R = globalThis.TagalongRecast;
       if (!R) throw new Error('the navigation module (@recast-navigation/wasm) is not loaded');
@@ -36,25 +78,46 @@ mergeInto(LibraryManager.library, {
       R.HEAPU8.set(data, a.getDataPointer());
       return a;
     },
-    // The nearest polygon point to p in real distance, among the polygons in the box [lo, hi];
-    // probe is the point measured from. Asked several times a frame (the avatar, a trailing crowd's
-    // point): its out values are made once per mesh.
+    // The nearest polygon point to probe in real distance, among every polygon in the box (center,
+    // extents), or null. Asked several times a frame (the avatar, a trailing crowd's point): its
+    // out values are made once per mesh.
     nearest: function (m, center, extents, probe) {
-      const R = m.R, s = m.scratch;
-      const polys = m.polyBuffer, count = s.count;
-      if (m.query.queryPolygons(center, extents, m.filter, polys, count, 512) & 0x80000000) return null;
-      let best = null, bestD2 = Infinity;
-      const n = count.value, closest = s.closest, over = s.over;
+      const best = m.best;  // read by the caller before the next query
+      best.ref = 0;
+      best.d2 = Infinity;
+      if (!TgNav.nearestIn(m, center, extents, probe, best, 0)) return null;
+      return best.ref ? best : null;
+    },
+    // The package reads a box a batch of polygons at most: a box that fills the batch is halved
+    // across its longest side and each half read alone, so that no polygon is missed. False when a
+    // query fails.
+    nearestIn: function (m, center, extents, probe, best, depth) {
+      const R = m.R, s = m.scratch, K = TgNav.K, batch = K.nearestBatch, failure = K.failure;
+      const polys = m.polyBuffer, count = s.count, query = m.query;
+      if (query.queryPolygons(center, extents, m.filter, polys, count, batch) & failure) return false;
+      const n = count.value;
+      if (n >= batch && depth < 48) {
+        const axis = extents[0] >= extents[1] && extents[0] >= extents[2] ? 0 : extents[1] >= extents[2] ? 1 : 2;
+        const half = extents.slice();
+        half[axis] = extents[axis] / 2;
+        for (const side of [-1, 1]) {
+          const c = center.slice();
+          c[axis] += side * half[axis];
+          if (!TgNav.nearestIn(m, c, half, probe, best, depth + 1)) return false;
+        }
+        return true;
+      }
+      const closest = s.closest, over = s.over;
       const first = polys.getDataPointer() >> 2;
       for (let i = 0; i < n; ++i) {
         const ref = R.HEAPU32[first + i];
-        if (m.query.closestPointOnPoly(ref, probe, closest, over) & 0x80000000) continue;
+        if (query.closestPointOnPoly(ref, probe, closest, over) & failure) continue;
         const x = closest.x, y = closest.y, z = closest.z;
         const dx = x - probe[0], dy = y - probe[1], dz = z - probe[2];
         const d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 < bestD2) { bestD2 = d2; best = { ref: ref, p: [x, y, z] }; }
+        if (d2 < best.d2) { best.d2 = d2; best.ref = ref; best.p[0] = x; best.p[1] = y; best.p[2] = z; }
       }
-      return best;
+      return true;
     },
     // The polygon and point of the mesh nearest to p within the box, or null.
     snap: function (c, p, extents) {
@@ -72,7 +135,7 @@ mergeInto(LibraryManager.library, {
       if (!walk) return from;
       const pos = [walk.x, walk.y, walk.z], h = c.scratch.height;
       const end = walk.visited.length > 0 ? walk.visited[walk.visited.length - 1] : start.ref;
-      if (!(c.query.getPolyHeight(end, pos, h) & 0x80000000)) pos[1] = h.value;
+      if (!(c.query.getPolyHeight(end, pos, h) & TgNav.K.failure)) pos[1] = h.value;
       return pos;
     },
     // Math.hypot guards against overflow and costs several times more; the city's distances are
@@ -92,7 +155,7 @@ mergeInto(LibraryManager.library, {
         d += TgNav.len(cx - px, cy - py, cz - pz);
         px = cx; py = cy; pz = cz;
       }
-      if (A.cornerFlags(i, n - 1) & 2 /* DT_STRAIGHTPATH_END */) return d;
+      if (A.cornerFlags(i, n - 1) & TgNav.K.straightPathEnd) return d;
       // The corridor's end: the destination, or the nearest point to it of a way that stops short.
       const tx = A.corridors ? A.ctarget(i, 0) : A.targetPos(i, 0);
       const ty = A.corridors ? A.ctarget(i, 1) : A.targetPos(i, 1);
@@ -114,7 +177,7 @@ mergeInto(LibraryManager.library, {
       if (!from) return d + slot.tail.length;
       const w = c.way, most = c.ways.tailCorners;
       w.corners.resize(most * 3); w.flags.resize(most); w.refs.resize(most);
-      if (!(c.query.findStraightPath(from, target, w.polys, w.corners, w.flags, w.refs, w.count, most, 0) & 0x80000000) && w.count.value >= 2) {
+      if (!(c.query.findStraightPath(from, target, w.polys, w.corners, w.flags, w.refs, w.count, most, 0) & TgNav.K.failure) && w.count.value >= 2) {
         const m = w.count.value, at = w.corners.getDataPointer() >> 2, F = c.agents.heap().F;
         let length = 0;
         for (let k = 1; k < m; ++k) {
@@ -145,9 +208,9 @@ mergeInto(LibraryManager.library, {
     searchFrom: function (c, i, point, target) {
       const start = TgNav.snap(c, point, [0.5, 2, 0.5]);
       if (!start) return null;
-      const w = c.way;
-      w.polys.resize(1024);
-      if ((c.query.findPath(start.ref, c.agents.targetRef(i), start.p, target, c.filter, w.polys, 1024) & 0x80000000) || w.polys.size === 0)
+      const w = c.way, K = TgNav.K;
+      w.polys.resize(K.meshPathPolys);
+      if ((c.query.findPath(start.ref, c.agents.targetRef(i), start.p, target, c.filter, w.polys, K.meshPathPolys) & K.failure) || w.polys.size === 0)
         return null;
       return start.p;
     },
@@ -156,7 +219,7 @@ mergeInto(LibraryManager.library, {
     // moveTargetPosition, which the package does not offer). False when the way must be searched.
     slideEnd: function (c, slot, i, hit) {
       const A = c.agents, n = A.npath(i);
-      if (A.targetState(i) !== 2 /* DT_CROWDAGENT_TARGET_VALID */ || A.partial(i) || n === 0) return false;
+      if (A.targetState(i) !== TgNav.K.targetValid || A.partial(i) || n === 0) return false;
       const last = A.heap().U32[A.pathAt(i) + n - 1];
       if (last !== A.targetRef(i)) return false;
       const from = [A.ctarget(i, 0), A.ctarget(i, 1), A.ctarget(i, 2)], to = hit.p;
@@ -193,7 +256,7 @@ mergeInto(LibraryManager.library, {
         return m.result;
       const s = c.scratch;
       let result = null;
-      if (!(c.query.moveAlongSurface(start, from, to, c.filter, s.pt, s.visited, 16) & 0x80000000)) {
+      if (!(c.query.moveAlongSurface(start, from, to, c.filter, s.pt, s.visited, TgNav.K.walkVisited) & TgNav.K.failure)) {
         const v = s.visited.getDataPointer() >> 2;
         result = { x: s.pt.x, y: s.pt.y, z: s.pt.z, visited: c.agents.heap().U32.slice(v, v + s.visited.size) };
       }
@@ -203,13 +266,13 @@ mergeInto(LibraryManager.library, {
     // A fresh way for agent i from where its corridor starts, set at once as the native crowd does;
     // off the mesh for now, the crowd is asked and keeps asking as the agent finds its way back.
     search: function (c, slot, i, hit) {
-      const A = c.agents, w = c.way, s = c.scratch;
+      const A = c.agents, w = c.way, s = c.scratch, K = TgNav.K;
       slot.drift = 0;
       slot.tail = null;
       const n0 = A.npath(i), max = Math.min(c.ways.maxPathPolys, A.maxPath(i));
       const first = n0 > 0 ? A.heap().U32[A.pathAt(i)] : 0;
       w.polys.resize(max);
-      if (!first || (c.query.findPath(first, hit.ref, [A.cpos(i, 0), A.cpos(i, 1), A.cpos(i, 2)], hit.p, c.filter, w.polys, max) & 0x80000000) ||
+      if (!first || (c.query.findPath(first, hit.ref, [A.cpos(i, 0), A.cpos(i, 1), A.cpos(i, 2)], hit.p, c.filter, w.polys, max) & K.failure) ||
           w.polys.size === 0) {
         c.crowd.requestMoveTarget(i, hit.ref, hit.p);
         return;
@@ -217,10 +280,10 @@ mergeInto(LibraryManager.library, {
       const n = Math.min(w.polys.size, max), lastPoly = w.polys.get(n - 1), partial = lastPoly !== hit.ref;
       let end = hit.p;
       // A way that stops short (unreachable, or longer than a corridor) ends in its last polygon.
-      if (partial && !(c.query.closestPointOnPoly(lastPoly, hit.p, s.pt, s.over) & 0x80000000)) end = [s.pt.x, s.pt.y, s.pt.z];
+      if (partial && !(c.query.closestPointOnPoly(lastPoly, hit.p, s.pt, s.over) & K.failure)) end = [s.pt.x, s.pt.y, s.pt.z];
       const ag = c.crowd.getEditableAgent(i);
       ag.get_boundary().reset();
-      ag.set_targetPathqRef(0 /* DT_PATHQ_INVALID */);
+      ag.set_targetPathqRef(K.pathQueueInvalid);
       ag.set_targetReplan(false);
       ag.set_targetReplanTime(0);
       const from = w.polys.getDataPointer() >> 2;
@@ -230,15 +293,17 @@ mergeInto(LibraryManager.library, {
       A.setPartial(i, partial);
       A.setTargetRef(i, hit.ref);
       A.setTargetPos(i, hit.p[0], hit.p[1], hit.p[2]);
-      A.setTargetState(i, 2 /* DT_CROWDAGENT_TARGET_VALID */);
+      A.setTargetState(i, K.targetValid);
     },
     // Where each field the step reads sits in the module's dtCrowdAgent, found by setting it through
     // the package's own setter on an unused agent and seeing which bytes change; the agent's bytes
     // are put back after. Null when any field is not found once: the getters are used then.
+    // The probe reads at most maxBytes of an agent (a lone agent's size is not known: guessBytes).
     layout: function (R, crowd, capacity) {
+      const K = TgNav.K, guessBytes = 1024, maxBytes = 4096;
       const base = crowd.getAgent(0).ptr;
-      const size = capacity > 1 ? crowd.getAgent(1).ptr - base : 1024;
-      if (!base || base % 4 || size <= 0 || size % 4 || size > 4096) return null;
+      const size = capacity > 1 ? crowd.getAgent(1).ptr - base : guessBytes;
+      if (!base || base % 4 || size <= 0 || size % 4 || size > maxBytes) return null;
       const ag = crowd.getEditableAgent(0), saved = R.HEAPU8.slice(base, base + size);
       // set: writes value through the setter; heap: the view the field is read through.
       const find = (set, value, heap) => {
@@ -274,11 +339,12 @@ mergeInto(LibraryManager.library, {
       if (L.active !== 0 || L.state !== 1 || L.corridor !== 4) L.corridor = -1;
       L.partial = 2;
       // The corners' polygons have no setter either: they sit between the corner flags (one byte for
-      // each of four corners) and the corner count.
-      if (L.cornerFlags !== L.corners + 48 || L.ncorners !== L.cornerFlags + 20) L.corridor = -1;
-      L.cornerPolys = L.cornerFlags + 4;
+      // each corner) and the corner count.
+      const corners = K.agentCorners;
+      if (L.cornerFlags !== L.corners + corners * 12 || L.ncorners !== L.cornerFlags + corners * 5) L.corridor = -1;
+      L.cornerPolys = L.cornerFlags + corners;
       // The last corner and the last position coordinate must fit in the agent.
-      if (L.corners + 12 * 4 > size || L.npos + 12 > size || L.vel + 12 > size || L.targetPos + 12 > size) return null;
+      if (L.corners + corners * 12 > size || L.npos + 12 > size || L.vel + 12 > size || L.targetPos + 12 > size) return null;
       L.base = base;
       L.stride = size;
       return L;
@@ -373,7 +439,8 @@ mergeInto(LibraryManager.library, {
         areas.push(job.areas[i]);
         if (job.obstacle[i]) obstacles.push(i);
       }
-      if (areas.indexOf(63) < 0) return { data: null };
+      const K = TgNav.K;
+      if (areas.indexOf(K.walkableArea) < 0) return { data: null };
       const rc = job.recast, ctx = job.ctx;
       const size = c.tileSize + 2 * c.borderSize;
       const freeAll = [];
@@ -404,7 +471,7 @@ mergeInto(LibraryManager.library, {
       if (!rc.buildRegions(ctx, chf, c.borderSize, c.minRegionArea, c.mergeRegionArea)) return fail('could not build regions');
       const cset = rc.allocContourSet();
       freeAll.push(() => rc.freeContourSet(cset));
-      if (!rc.buildContours(ctx, chf, c.maxSimplificationError, c.maxEdgeLen, cset, 1)) return fail('could not build contours');
+      if (!rc.buildContours(ctx, chf, c.maxSimplificationError, c.maxEdgeLen, cset, K.contourFlags)) return fail('could not build contours');
       const poly = rc.allocPolyMesh();
       freeAll.push(() => rc.freePolyMesh(poly));
       if (!rc.buildPolyMesh(ctx, cset, c.vertsPerPoly, poly)) return fail('could not build polygons');
@@ -416,7 +483,7 @@ mergeInto(LibraryManager.library, {
       if (npolys > job.maxPolys || poly.get_nverts() >= 0xffff) { freeAll.forEach((f) => f()); return { error: 'tile has too many polygons: use smaller tiles' }; }
       // Detour takes the corners from the polygon mesh; the detail samples sit a cell higher.
       for (let i = 0; i < detail.get_nverts(); ++i) detail.set_verts(i * 3 + 1, detail.get_verts(i * 3 + 1) - c.ch);
-      for (let i = 0; i < npolys; ++i) { poly.set_flags(i, 1); poly.set_areas(i, 0); }
+      for (let i = 0; i < npolys; ++i) { poly.set_flags(i, K.walkFlag); poly.set_areas(i, K.groundArea); }
       const p = new R.dtNavMeshCreateParams();
       const builder = new R.DetourNavMeshBuilder();
       builder.setPolyMeshCreateParams(p, poly);
@@ -437,21 +504,26 @@ mergeInto(LibraryManager.library, {
   },
 
   // Builds a mesh tile by tile. cfg: the settings as Recast's units (see nav_mesh_web.cpp). Returns a
-  // mesh id, or 0 with the reason in tg_nav_error; info gets [tiles, polygons].
+  // mesh id, or 0 with the reason in tg_nav_error; info gets the tiles and polygons.
   tg_nav_build__deps: ['$TgNav'],
-  tg_nav_build: function (vertPtr, nverts, triPtr, ntris, areaPtr, obstaclePtr, planPtr, cfgPtr, boundsPtr, gridPtr, infoPtr) {
+  tg_nav_build: function (tablePtr, vertPtr, nverts, triPtr, ntris, areaPtr, obstaclePtr, planPtr, cfgPtr, boundsPtr, gridPtr, infoPtr) {
     try {
-      const R = TgNav.R();
+      if (!TgNav.handshake(tablePtr)) return 0;
+      const R = TgNav.R(), K = TgNav.K;
       const F = HEAPF32, I = HEAP32;
-      const cf = F.subarray(cfgPtr >> 2, (cfgPtr >> 2) + 20);
+      const cf = F.subarray(cfgPtr >> 2, (cfgPtr >> 2) + K.buildFields);
       const c = {
-        cs: cf[0], ch: cf[1], walkableHeight: cf[2], walkableClimb: cf[3], walkableRadius: cf[4], maxEdgeLen: cf[5],
-        maxSimplificationError: cf[6], minRegionArea: cf[7], mergeRegionArea: cf[8], vertsPerPoly: cf[9], tileSize: cf[10],
-        borderSize: cf[11], detailSampleDist: cf[12], detailSampleMaxError: cf[13], agentHeight: cf[14], agentRadius: cf[15],
-        agentMaxClimb: cf[16], floorDrop: cf[17],
+        cs: cf[K.buildCs], ch: cf[K.buildCh], walkableHeight: cf[K.buildWalkableHeight], walkableClimb: cf[K.buildWalkableClimb],
+        walkableRadius: cf[K.buildWalkableRadius], maxEdgeLen: cf[K.buildMaxEdgeLen],
+        maxSimplificationError: cf[K.buildMaxSimplificationError], minRegionArea: cf[K.buildMinRegionArea],
+        mergeRegionArea: cf[K.buildMergeRegionArea], vertsPerPoly: cf[K.buildVertsPerPoly], tileSize: cf[K.buildTileSize],
+        borderSize: cf[K.buildBorderSize], detailSampleDist: cf[K.buildDetailSampleDist],
+        detailSampleMaxError: cf[K.buildDetailSampleMaxError], agentHeight: cf[K.buildAgentHeight],
+        agentRadius: cf[K.buildAgentRadius], agentMaxClimb: cf[K.buildAgentMaxClimb], floorDrop: cf[K.buildFloorDrop],
       };
       const bounds = F.slice(boundsPtr >> 2, (boundsPtr >> 2) + 6);
-      const grid = I.slice(gridPtr >> 2, (gridPtr >> 2) + 4);  // tilesX, tilesZ, maxTiles, maxPolys
+      const gridAt = I.slice(gridPtr >> 2, (gridPtr >> 2) + K.gridFields);
+      const grid = [gridAt[K.gridTilesX], gridAt[K.gridTilesZ], gridAt[K.gridMaxTiles], gridAt[K.gridMaxPolys]];
       const vert = F.slice(vertPtr >> 2, (vertPtr >> 2) + nverts * 3);
       const job = {
         c: c, bmin: [bounds[0], bounds[1], bounds[2]], bmax: [bounds[3], bounds[4], bounds[5]], count: ntris,
@@ -475,8 +547,8 @@ mergeInto(LibraryManager.library, {
           if (tile.error) { error = tile.error; break; }
           if (!tile.data) continue;
           const ref = new R.UnsignedIntRef();
-          const status = mesh.addTile(tile.data, 1 /* DT_TILE_FREE_DATA */, 0, ref);
-          if (status & 0x80000000) { error = 'detour: tile could not be added'; break; }
+          const status = mesh.addTile(tile.data, K.tileFreeData, 0, ref);
+          if (status & K.failure) { error = 'detour: tile could not be added'; break; }
           ++tiles;
           polygons += tile.polygons;
         }
@@ -484,18 +556,19 @@ mergeInto(LibraryManager.library, {
       job.verts.free();
       if (!error && polygons === 0) error = 'no walkable area left after erosion';
       const query = error ? null : new R.NavMeshQuery();
-      if (query && (query.init(mesh, 4096) & 0x80000000)) error = 'detour: query could not be made';
+      if (query && (query.init(mesh, K.meshSearchNodes) & K.failure)) error = 'detour: query could not be made';
       if (error) { TgNav.error = error; mesh.destroy(); return 0; }
       const filter = new R.dtQueryFilter();
-      filter.setIncludeFlags(0xffff);
+      filter.setIncludeFlags(K.includeAll);
       filter.setExcludeFlags(0);
       const id = TgNav.next++;
       const polyBuffer = new R.UnsignedIntArray();
-      polyBuffer.resize(512);
+      polyBuffer.resize(K.nearestBatch);
       const scratch = { count: new R.IntRef(), closest: new R.Vec3(), over: new R.BoolRef() };
-      TgNav.meshes.set(id, { R: R, mesh: mesh, query: query, filter: filter, polyBuffer: polyBuffer, scratch: scratch });
-      I[infoPtr >> 2] = tiles;
-      I[(infoPtr >> 2) + 1] = polygons;
+      TgNav.meshes.set(id, { R: R, mesh: mesh, query: query, filter: filter, polyBuffer: polyBuffer, scratch: scratch,
+                             best: { ref: 0, p: [0, 0, 0], d2: Infinity } });
+      I[(infoPtr >> 2) + K.infoTiles] = tiles;
+      I[(infoPtr >> 2) + K.infoPolygons] = polygons;
       return id;
     } catch (e) {
       TgNav.error = 'navigation: ' + (e && e.message ? e.message : String(e));
@@ -519,18 +592,21 @@ mergeInto(LibraryManager.library, {
     m.mesh.destroy();
   },
 
-  // in: [centerX, Y, Z, extentX, Y, Z, probeX, Y, Z]; out: [x, y, z, ref]. False when no polygon.
+  // in: the box's centre and extents, the point measured from; out: the point and its polygon.
+  // False when no polygon.
   tg_nav_nearest__deps: ['$TgNav'],
   tg_nav_nearest: function (id, inPtr, outPtr) {
     const m = TgNav.meshes.get(id);
     if (!m) return 0;
+    // The places of TgNav.NEAREST, which the handshake holds to the table.
     const a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + 9);
     const hit = TgNav.nearest(m, [a[0], a[1], a[2]], [a[3], a[4], a[5]], [a[6], a[7], a[8]]);
     if (!hit) return 0;
-    HEAPF32[outPtr >> 2] = hit.p[0];
-    HEAPF32[(outPtr >> 2) + 1] = hit.p[1];
-    HEAPF32[(outPtr >> 2) + 2] = hit.p[2];
-    HEAPU32[(outPtr >> 2) + 3] = hit.ref;
+    const o = outPtr >> 2;
+    HEAPF32[o] = hit.p[0];
+    HEAPF32[o + 1] = hit.p[1];
+    HEAPF32[o + 2] = hit.p[2];
+    HEAPU32[o + 3] = hit.ref;
     return 1;
   },
 
@@ -541,13 +617,13 @@ mergeInto(LibraryManager.library, {
     if (!m) return 0;
     const R = m.R, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + 6);
     const from = [a[0], a[1], a[2]], to = [a[3], a[4], a[5]];
-    const polys = new R.UnsignedIntArray();
-    polys.resize(1024);
+    const K = TgNav.K, polys = new R.UnsignedIntArray();
+    polys.resize(K.meshPathPolys);
     let n = 0;
-    if (!(m.query.findPath(startRef, endRef, from, to, m.filter, polys, 1024) & 0x80000000) && polys.size > 0) {
+    if (!(m.query.findPath(startRef, endRef, from, to, m.filter, polys, K.meshPathPolys) & K.failure) && polys.size > 0) {
       const corners = new R.FloatArray(), flags = new R.UnsignedCharArray(), refs = new R.UnsignedIntArray(), count = new R.IntRef();
       corners.resize(maxCorners * 3); flags.resize(maxCorners); refs.resize(maxCorners);
-      if (!(m.query.findStraightPath(from, to, polys, corners, flags, refs, count, maxCorners, 0) & 0x80000000)) {
+      if (!(m.query.findStraightPath(from, to, polys, corners, flags, refs, count, maxCorners, 0) & K.failure)) {
         n = count.value;
         HEAPF32.set(R.HEAPF32.subarray(corners.getDataPointer() >> 2, (corners.getDataPointer() >> 2) + n * 3), outPtr >> 2);
       }
@@ -565,17 +641,17 @@ mergeInto(LibraryManager.library, {
     if (!m) return 0;
     const R = m.R, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + 6);
     const from = [a[0], a[1], a[2]], to = [a[3], a[4], a[5]];
-    const hit = new R.dtRaycastHit();
+    const K = TgNav.K, hit = new R.dtRaycastHit();
     const path = new R.UnsignedIntArray();
-    path.resize(1024);
-    hit.set_maxPath(1024);
+    path.resize(K.meshPathPolys);
+    hit.set_maxPath(K.meshPathPolys);
     let result = 0;
     const status = m.query.raycast(startRef, from, to, m.filter, 0, hit, 0);
     const t = hit.get_t();
-    if (!(status & 0x80000000) && hit.get_pathCount() > 0 && t < 3.0e38) {
+    if (!(status & K.failure) && hit.get_pathCount() > 0 && t < 3.0e38) {
       const flat = [from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t, from[2] + (to[2] - from[2]) * t];
       const stop = new R.Vec3(flat[0], flat[1], flat[2]), over = new R.BoolRef();
-      if (m.query.closestPointOnPoly(hit.get_path(hit.get_pathCount() - 1), flat, stop, over) & 0x80000000) {
+      if (m.query.closestPointOnPoly(hit.get_path(hit.get_pathCount() - 1), flat, stop, over) & K.failure) {
         stop.x = flat[0]; stop.y = flat[1]; stop.z = flat[2];
       }
       HEAPF32[outPtr >> 2] = stop.x;
@@ -589,37 +665,63 @@ mergeInto(LibraryManager.library, {
     return result;
   },
 
-  // A crowd on a mesh; avoidance: 10 floats of dtObstacleAvoidanceParams.
+  // A crowd on a mesh, with its obstacle avoidance and how it searches ways (arrays as the table
+  // lays them out). 0 when the table is not this bridge's or the crowd cannot be made.
   tg_crowd_create__deps: ['$TgNav'],
-  // ways: [search nodes, polygons a way may have, retarget drift, tail refresh, tail corners].
-  tg_crowd_create: function (meshId, capacity, maxRadius, avoidancePtr, waysPtr) {
+  tg_crowd_create: function (tablePtr, meshId, capacity, maxRadius, avoidancePtr, waysPtr) {
+    if (!TgNav.handshake(tablePtr)) return 0;
     const m = TgNav.meshes.get(meshId);
     if (!m) return 0;
-    const R = m.R, crowd = new R.dtCrowd();
+    const K = TgNav.K, R = m.R, crowd = new R.dtCrowd();
     if (!crowd.init(capacity, maxRadius, m.mesh.getNavMesh())) { R.destroy(crowd); return 0; }
-    const a = HEAPF32.subarray(avoidancePtr >> 2, (avoidancePtr >> 2) + 10);
+    const a = HEAPF32.subarray(avoidancePtr >> 2, (avoidancePtr >> 2) + K.avoidFields);
     const p = new R.dtObstacleAvoidanceParams();
-    p.set_velBias(a[0]); p.set_weightDesVel(a[1]); p.set_weightCurVel(a[2]); p.set_weightSide(a[3]);
-    p.set_weightToi(a[4]); p.set_horizTime(a[5]); p.set_gridSize(a[6]); p.set_adaptiveDivs(a[7]);
-    p.set_adaptiveRings(a[8]); p.set_adaptiveDepth(a[9]);
+    p.set_velBias(a[K.avoidVelBias]); p.set_weightDesVel(a[K.avoidWeightDesVel]); p.set_weightCurVel(a[K.avoidWeightCurVel]);
+    p.set_weightSide(a[K.avoidWeightSide]); p.set_weightToi(a[K.avoidWeightToi]); p.set_horizTime(a[K.avoidHorizTime]);
+    p.set_gridSize(a[K.avoidGridSize]); p.set_adaptiveDivs(a[K.avoidAdaptiveDivs]); p.set_adaptiveRings(a[K.avoidAdaptiveRings]);
+    p.set_adaptiveDepth(a[K.avoidAdaptiveDepth]);
     crowd.setObstacleAvoidanceParams(0, p);
+    R.destroy(p);
     const f = crowd.getEditableFilter(0);
-    f.setIncludeFlags(0xffff);
+    f.setIncludeFlags(K.includeAll);
     f.setExcludeFlags(0);
-    const wa = HEAPF32.subarray(waysPtr >> 2, (waysPtr >> 2) + 5);
-    const ways = { searchNodes: wa[0], maxPathPolys: wa[1], retargetDrift: wa[2], tailRefresh: wa[3], tailCorners: wa[4] };
+    const wa = HEAPF32.subarray(waysPtr >> 2, (waysPtr >> 2) + K.waysFields);
+    const ways = { searchNodes: wa[K.waysSearchNodes], maxPathPolys: wa[K.waysMaxPathPolys], retargetDrift: wa[K.waysRetargetDrift],
+                   tailRefresh: wa[K.waysTailRefresh], tailCorners: wa[K.waysTailCorners] };
     const query = new R.NavMeshQuery();
     query.init(m.mesh, ways.searchNodes);
     const id = TgNav.next++;
     const visited = new R.UnsignedIntArray();
-    visited.resize(16);
+    visited.resize(K.walkVisited);
     const scratch = { ref: new R.UnsignedIntRef(), pt: new R.Vec3(), over: new R.BoolRef(), height: new R.FloatRef(), visited: visited };
     const way = { polys: new R.UnsignedIntArray(), corners: new R.FloatArray(), flags: new R.UnsignedCharArray(),
                   refs: new R.UnsignedIntArray(), count: new R.IntRef() };
-    const agents = TgNav.agents(R, crowd, TgNav.layout(R, crowd, capacity));
+    const layout = TgNav.forceGetters ? null : TgNav.layout(R, crowd, capacity);
+    const agents = TgNav.agents(R, crowd, layout);
     TgNav.crowds.set(id, { R: R, m: m, crowd: crowd, query: query, filter: crowd.getFilter(0), scratch: scratch, way: way, ways: ways,
-                           agents: agents, slots: [], live: [], liveChanged: false, held: [] });
+                           agents: agents, slots: [], live: [], liveChanged: false, held: [],
+                           path: !layout ? 0 : agents.corridors ? 2 : 1 });
     return id;
+  },
+
+  // How crowd id reaches its agents: 2 straight in the module's memory, its corridors included; 1
+  // reads in memory, new ways through the crowd's own path requests; 0 the getters (the probe found
+  // nothing, or they were asked for). -1 for no such crowd.
+  tg_crowd_path__deps: ['$TgNav'],
+  tg_crowd_path: function (id) {
+    const c = TgNav.crowds.get(id);
+    return c ? c.path : -1;
+  },
+
+  // Crowds made from now on take the getters (nonzero) or probe the module's memory (0).
+  tg_nav_force_getters__deps: ['$TgNav'],
+  tg_nav_force_getters: function (on) {
+    TgNav.forceGetters = !!on;
+  },
+
+  tg_nav_getters_forced__deps: ['$TgNav'],
+  tg_nav_getters_forced: function () {
+    return TgNav.forceGetters ? 1 : 0;
   },
 
   tg_crowd_free__deps: ['$TgNav'],
@@ -634,20 +736,20 @@ mergeInto(LibraryManager.library, {
     c.R.destroy(c.crowd);
   },
 
-  // in: [x, y, z, radius, height, maxAcceleration, maxSpeed, collisionQueryRange,
-  // pathOptimizationRange, separationWeight, updateFlags]. The agent's index, or -1.
+  // in: where the agent joins and its parameters. The agent's index, or -1.
   tg_crowd_add__deps: ['$TgNav'],
   tg_crowd_add: function (id, inPtr) {
     const c = TgNav.crowds.get(id);
     if (!c) return -1;
-    const R = c.R, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + 11);
+    const K = TgNav.K, R = c.R, a = HEAPF32.subarray(inPtr >> 2, (inPtr >> 2) + K.addFields);
     const p = new R.dtCrowdAgentParams();
-    p.set_radius(a[3]); p.set_height(a[4]); p.set_maxAcceleration(a[5]); p.set_maxSpeed(a[6]);
-    p.set_collisionQueryRange(a[7]); p.set_pathOptimizationRange(a[8]); p.set_separationWeight(a[9]);
-    p.set_updateFlags(a[10]); p.set_obstacleAvoidanceType(0); p.set_queryFilterType(0);
-    const index = c.crowd.addAgent([a[0], a[1], a[2]], p);
+    p.set_radius(a[K.addRadius]); p.set_height(a[K.addHeight]); p.set_maxAcceleration(a[K.addAcceleration]);
+    p.set_maxSpeed(a[K.addSpeed]); p.set_collisionQueryRange(a[K.addQueryRange]);
+    p.set_pathOptimizationRange(a[K.addOptimizationRange]); p.set_separationWeight(a[K.addSeparation]);
+    p.set_updateFlags(a[K.addFlags]); p.set_obstacleAvoidanceType(0); p.set_queryFilterType(0);
+    const index = c.crowd.addAgent([a[K.addX], a[K.addX + 1], a[K.addX + 2]], p);
     if (index >= 0) {
-      c.slots[index] = { index: index, params: p, flags: a[10], target: null, tail: null, drift: 0, held: null };
+      c.slots[index] = { index: index, params: p, flags: a[K.addFlags], target: null, tail: null, drift: 0, held: null };
       c.liveChanged = true;
     } else {
       R.destroy(p);
@@ -665,10 +767,9 @@ mergeInto(LibraryManager.library, {
     c.crowd.removeAgent(index);
   },
 
-  // One frame of the whole crowd. in: 11 floats per agent of this step:
-  //   [index, what, destination x, y, z, velocity x, y, z, speed, acceleration, height]
-  // what: bit 1 a new destination, bit 2 a set velocity for this frame (zero holds it).
-  // out: 8 floats per crowd index: [x, y, z, vx, vy, vz, remaining (-1: no way yet), active].
+  // One frame of the whole crowd. in: an entry per agent of this step (its index, what is new: a
+  // destination, a set velocity for this frame (zero holds it), and its speed, acceleration and
+  // height); out: an entry per crowd index (position, velocity, remaining way or -1, active).
   // As the native crowd: a held or driven agent keeps its way and destination; it is neither
   // steered nor pushed, and is put where it stands (or where the velocity takes it along the mesh)
   // after the update.
@@ -676,7 +777,9 @@ mergeInto(LibraryManager.library, {
   tg_crowd_step: function (id, dt, inPtr, count, outPtr) {
     const c = TgNav.crowds.get(id);
     if (!c) return;
-    const crowd = c.crowd, A = c.agents, a = HEAPF32, base = inPtr >> 2;
+    const K = TgNav.K, crowd = c.crowd, A = c.agents, a = HEAPF32, base = inPtr >> 2, fields = K.inFields;
+    const iIndex = K.inIndex, iWhat = K.inWhat, iDest = K.inDestX, iVel = K.inVelX, iSpeed = K.inSpeed, iAcc = K.inAcceleration;
+    const iHeight = K.inHeight, whatDestination = K.whatDestination, whatVelocity = K.whatVelocity, heldFlags = K.heldFlags;
     // Reused from frame to frame: the held agents of this step.
     const held = c.held;
     for (const h of held) h.slot.held = null;
@@ -689,13 +792,13 @@ mergeInto(LibraryManager.library, {
     let last = null;  // the last destination looked up, and where it lies on the mesh
     c.lastWalk = null;
     for (let i = 0; i < count; ++i) {
-      const o = base + i * 11, index = a[o], what = a[o + 1], slot = c.slots[index];
+      const o = base + i * fields, index = a[o + iIndex], what = a[o + iWhat], slot = c.slots[index];
       if (!slot) continue;
-      const speed = Math.max(0, a[o + 8]) || 0, acceleration = Math.max(0, a[o + 9]) || 0;
-      const isHeld = (what & 2) || !(speed > 0);
+      const speed = Math.max(0, a[o + iSpeed]) || 0, acceleration = Math.max(0, a[o + iAcc]) || 0;
+      const isHeld = (what & whatVelocity) || !(speed > 0);
       // Held or driven: no speed of its own, no obstacle avoidance, no separation. The parameters
       // cross into the module only when they change.
-      const maxSpeed = isHeld ? 0 : speed, flags = isHeld ? slot.flags & ~(2 | 4) : slot.flags;
+      const maxSpeed = isHeld ? 0 : speed, flags = isHeld ? slot.flags & heldFlags : slot.flags;
       if (slot.maxSpeed !== maxSpeed || slot.acceleration !== acceleration || slot.appliedFlags !== flags) {
         const p = crowd.getEditableAgent(index).get_params();
         p.set_maxSpeed(maxSpeed);
@@ -704,12 +807,13 @@ mergeInto(LibraryManager.library, {
         crowd.updateAgentParameters(index, p);
         slot.maxSpeed = maxSpeed; slot.acceleration = acceleration; slot.appliedFlags = flags;
       }
-      if (what & 1) {
+      if (what & whatDestination) {
         // A trailing crowd shares one destination: it is looked up on the mesh once.
-        if (!(last && last.x === a[o + 2] && last.y === a[o + 3] && last.z === a[o + 4] && last.h === a[o + 10])) {
-          const dest = [a[o + 2], a[o + 3], a[o + 4]];
-          last = { x: dest[0], y: dest[1], z: dest[2], h: a[o + 10],
-                   hit: TgNav.snap(c, dest, [0.5, a[o + 10], 0.5]) || TgNav.snap(c, dest, [3, 3, 3]) };
+        const d = o + iDest, h = a[o + iHeight];
+        if (!(last && last.x === a[d] && last.y === a[d + 1] && last.z === a[d + 2] && last.h === h)) {
+          const dest = [a[d], a[d + 1], a[d + 2]];
+          last = { x: dest[0], y: dest[1], z: dest[2], h: h,
+                   hit: TgNav.snap(c, dest, [0.5, h, 0.5]) || TgNav.snap(c, dest, [3, 3, 3]) };
         }
         const hit = last.hit;
         slot.target = hit;
@@ -724,7 +828,7 @@ mergeInto(LibraryManager.library, {
         }
       }
       if (isHeld) {
-        const v = speed > 0 ? [a[o + 5], a[o + 6], a[o + 7]] : null;
+        const v = speed > 0 ? [a[o + iVel], a[o + iVel + 1], a[o + iVel + 2]] : null;
         for (let k = 0; k < 3; ++k) A.setVel(index, k, 0);
         held.push({ slot: slot, index: index, v: v, start: [A.npos(index, 0), A.npos(index, 1), A.npos(index, 2)] });
       }
@@ -742,18 +846,19 @@ mergeInto(LibraryManager.library, {
       h.slot.held = h;
       h.vx = vx; h.vy = vy; h.vz = vz;
     }
-    const out = HEAPF32, outBase = outPtr >> 2;
+    const out = HEAPF32, outBase = outPtr >> 2, outFields = K.outFields;
+    const oPos = K.outX, oVel = K.outVelX, oRemaining = K.outRemaining, oActive = K.outActive;
     const live = c.live;
     for (let k = 0; k < live.length; ++k) {
       const slot = live[k], index = slot.index;
-      const o = outBase + index * 8;
+      const o = outBase + index * outFields;
       const x = A.npos(index, 0), y = A.npos(index, 1), z = A.npos(index, 2);
       const h = slot.held;
-      out[o] = x; out[o + 1] = y; out[o + 2] = z;
-      if (h) { out[o + 3] = h.vx; out[o + 4] = h.vy; out[o + 5] = h.vz; }
-      else { out[o + 3] = A.vel(index, 0); out[o + 4] = A.vel(index, 1); out[o + 5] = A.vel(index, 2); }
-      out[o + 6] = slot.target && A.targetState(index) === 2 /* DT_CROWDAGENT_TARGET_VALID */ ? TgNav.remaining(c, slot, index, x, y, z) : -1;
-      out[o + 7] = A.state(index) === 0 /* DT_CROWDAGENT_STATE_INVALID */ ? 0 : 1;
+      out[o + oPos] = x; out[o + oPos + 1] = y; out[o + oPos + 2] = z;
+      if (h) { out[o + oVel] = h.vx; out[o + oVel + 1] = h.vy; out[o + oVel + 2] = h.vz; }
+      else { out[o + oVel] = A.vel(index, 0); out[o + oVel + 1] = A.vel(index, 1); out[o + oVel + 2] = A.vel(index, 2); }
+      out[o + oRemaining] = slot.target && A.targetState(index) === K.targetValid ? TgNav.remaining(c, slot, index, x, y, z) : -1;
+      out[o + oActive] = A.state(index) === K.agentInvalid ? 0 : 1;
     }
   },
 });

@@ -10,6 +10,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_bridge_table.h"
+#include "platform/nav/nav_crowd_backend.h"
 #include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_crowd_settings.h"
 #include "platform/nav/nav_world.h"
@@ -19,18 +21,37 @@ namespace tg {
 namespace {
 
 using namespace crowd_settings;
+using namespace nav_bridge;
 
-// DT_CROWD_ANTICIPATE_TURNS | OBSTACLE_AVOIDANCE | SEPARATION | OPTIMIZE_VIS | OPTIMIZE_TOPO
-constexpr float kUpdateFlags = 1 + 2 + 4 + 8 + 16;
-// The avoidance settings in the order the bridge reads them.
-constexpr float kAvoidanceArray[10] = {kAvoidance.velBias,    kAvoidance.weightDesVel, kAvoidance.weightCurVel,
-                                       kAvoidance.weightSide, kAvoidance.weightToi,    kAvoidance.horizTime,
-                                       kAvoidance.gridSize,   kAvoidance.adaptiveDivs, kAvoidance.adaptiveRings,
-                                       kAvoidance.adaptiveDepth};
-// How ways are searched and slid along, in the order the bridge reads them.
-constexpr float kWaysArray[5] = {static_cast<float>(kSearchNodes), static_cast<float>(kMaxPathPolys), kRetargetDrift,
-                                 kTailRefresh, static_cast<float>(kMaxTailCorners)};
-constexpr int kIn = 11, kOut = 8;
+struct AvoidanceArray {
+  float a[kAvoidFields] = {};
+  constexpr AvoidanceArray() {
+    a[kAvoidVelBias] = kAvoidance.velBias;
+    a[kAvoidWeightDesVel] = kAvoidance.weightDesVel;
+    a[kAvoidWeightCurVel] = kAvoidance.weightCurVel;
+    a[kAvoidWeightSide] = kAvoidance.weightSide;
+    a[kAvoidWeightToi] = kAvoidance.weightToi;
+    a[kAvoidHorizTime] = kAvoidance.horizTime;
+    a[kAvoidGridSize] = kAvoidance.gridSize;
+    a[kAvoidAdaptiveDivs] = kAvoidance.adaptiveDivs;
+    a[kAvoidAdaptiveRings] = kAvoidance.adaptiveRings;
+    a[kAvoidAdaptiveDepth] = kAvoidance.adaptiveDepth;
+  }
+};
+constexpr AvoidanceArray kAvoidanceArray;
+
+// How ways are searched and slid along.
+struct WaysArray {
+  float a[kWaysFields] = {};
+  constexpr WaysArray() {
+    a[kWaysSearchNodes] = static_cast<float>(kSearchNodes);
+    a[kWaysMaxPathPolys] = static_cast<float>(kMaxPathPolys);
+    a[kWaysRetargetDrift] = kRetargetDrift;
+    a[kWaysTailRefresh] = kTailRefresh;
+    a[kWaysTailCorners] = static_cast<float>(kMaxTailCorners);
+  }
+};
+constexpr WaysArray kWaysArray;
 
 }  // namespace
 
@@ -69,37 +90,33 @@ void NavCrowd::Impl::DropAll() {
 }
 
 void NavCrowd::Impl::SyncMesh() {
-  const NavWorld* world = engine.module<NavWorld>();
-  const NavMesh* now = world ? world->mesh() : nullptr;
-  if (now == mesh.get()) return;
+  std::shared_ptr<const NavMesh> now;
+  if (!MeshChanged(engine, mesh.get(), now)) return;
   DropAll();
   if (crowd) tg_crowd_free(crowd);
   crowd = 0;
-  mesh = world ? world->sharedMesh() : nullptr;
+  mesh = std::move(now);
   if (!mesh || mesh->empty()) return;
-  crowd = tg_crowd_create(NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray, kWaysArray);
+  crowd = tg_crowd_create(&kTable, NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray.a, kWaysArray.a);
   if (!crowd) return;
   slots.assign(static_cast<size_t>(capacity), nullptr);
   held.assign(static_cast<size_t>(capacity), 0);
-  out.assign(static_cast<size_t>(capacity) * kOut, 0.0f);
+  out.assign(static_cast<size_t>(capacity) * kOutFields, 0.0f);
 }
 
 bool NavCrowd::Impl::Join(NavMeshAgent& a) {
-  if (!crowd || count >= capacity) return false;
-  NavHit hit;
-  if (!mesh->SamplePosition(a.transform().position(), kSnapDistance, hit)) return false;
-  const float radius = Positive(a.radius, kDefaultRadius);
-  const float params[11] = {hit.position.x,
-                            hit.position.y,
-                            hit.position.z,
-                            radius,
-                            Positive(a.height, kDefaultHeight),
-                            NonNegative(a.acceleration),
-                            NonNegative(a.speed),
-                            radius * kQueryRangeRadii,
-                            radius * kPathOptimizationRadii,
-                            kSeparationWeight,
-                            kUpdateFlags};
+  JoinParams join;
+  if (!crowd || count >= capacity || !JoinsAt(*mesh, a, join)) return false;
+  float params[kAddFields] = {};
+  for (int k = 0; k < 3; ++k) params[kAddX + k] = join.position[k];
+  params[kAddRadius] = join.radius;
+  params[kAddHeight] = join.height;
+  params[kAddAcceleration] = join.maxAcceleration;
+  params[kAddSpeed] = join.maxSpeed;
+  params[kAddQueryRange] = join.collisionQueryRange;
+  params[kAddOptimizationRange] = join.pathOptimizationRange;
+  params[kAddSeparation] = join.separationWeight;
+  params[kAddFlags] = static_cast<float>(kUpdateFlags);
   const int index = tg_crowd_add(crowd, params);
   if (index < 0 || index >= capacity) return false;
   slots[static_cast<size_t>(index)] = &a;
@@ -119,47 +136,49 @@ void NavCrowd::Impl::Leave(NavMeshAgent& a) {
 }
 
 void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
-  if (a.crowd_ && a.crowd_ != &owner) return;
-  const bool wanted = a.isActiveAndEnabled();
-  const bool hadOverride = std::exchange(a.hasVelocityOverride_, false);
-  if (a.crowdIndex_ >= 0 && !wanted) Leave(a);
-  if (!wanted) return;
-  if (a.crowdIndex_ < 0 && !Join(a)) return;
+  bool hadOverride = false;
+  if (!Enrolled(*this, owner, a, hadOverride)) return;
   // A new destination and a set velocity may come in the same frame: the way is found and kept
   // while the velocity moves (or holds) the agent.
-  const float what = (a.destinationChanged_ ? 1.0f : 0.0f) + (hadOverride ? 2.0f : 0.0f);
+  const int what = (a.destinationChanged_ ? kWhatDestination : 0) | (hadOverride ? kWhatVelocity : 0);
   a.destinationChanged_ = false;
   const Vec3 d = a.destination_, v = a.velocityOverride_;
   held[static_cast<size_t>(a.crowdIndex_)] = !(a.speed > 0.0f) || (hadOverride && v == Vec3(0.0f));
-  in.insert(in.end(), {static_cast<float>(a.crowdIndex_), what, d.x, d.y, d.z, v.x, v.y, v.z, a.speed,
-                       a.acceleration, a.height});
+  const size_t at = in.size();
+  in.resize(at + kInFields, 0.0f);
+  float* e = &in[at];
+  e[kInIndex] = static_cast<float>(a.crowdIndex_);
+  e[kInWhat] = static_cast<float>(what);
+  for (int k = 0; k < 3; ++k) {
+    e[kInDestX + k] = d[k];
+    e[kInVelX + k] = v[k];
+  }
+  e[kInSpeed] = a.speed;
+  e[kInAcceleration] = a.acceleration;
+  e[kInHeight] = a.height;
 }
 
 void NavCrowd::Impl::Finish(NavMeshAgent& a, const float* o, bool held, float dt) {
-  a.velocity_ = Reported(Vec3(o[3], o[4], o[5]));
+  const Vec3 position(o[kOutX], o[kOutX + 1], o[kOutX + 2]);
+  a.velocity_ = Reported(Vec3(o[kOutVelX], o[kOutVelX + 1], o[kOutVelX + 2]));
   if (!a.hasDestination_) a.remainingDistance_ = 0.0f;
-  else if (o[6] >= 0.0f) a.remainingDistance_ = o[6];
-  else a.remainingDistance_ = glm::distance(Vec3(o[0], o[1], o[2]), a.destination_);
-  if (o[7] == 0.0f) return;
+  else if (o[kOutRemaining] >= 0.0f) a.remainingDistance_ = o[kOutRemaining];
+  else a.remainingDistance_ = glm::distance(position, a.destination_);
+  if (o[kOutActive] == 0.0f) return;
   if (held) {
     a.velocity_ = Vec3(0.0f);
     return;  // its object is left exactly where it is
   }
-  Moved(a, Vec3(o[0], o[1], o[2]), dt);
+  Moved(a, position, dt);
 }
 
 NavCrowd::NavCrowd(Engine& engine, int capacity) : impl_(std::make_unique<Impl>(*this, engine, capacity)) {
-  impl_->handle = std::make_shared<NavCrowd*>(this);
-  engine.SetModule<NavCrowd>(this);
-  engine.AddSystem(FramePhase::Navigation, [handle = impl_->handle](Engine& e) {
-    if (*handle && e.module<NavCrowd>() == *handle) (*handle)->Step(e.time().deltaTime);
-  });
+  impl_->handle = Install(engine, *this);
 }
 
 NavCrowd::~NavCrowd() {
-  *impl_->handle = nullptr;
   impl_->DropAll();
-  if (impl_->engine.module<NavCrowd>() == this) impl_->engine.SetModule<NavCrowd>(nullptr);
+  Uninstall(impl_->engine, *this, *impl_->handle);
 }
 
 void NavCrowd::Step(float dt) {
@@ -170,9 +189,9 @@ void NavCrowd::Step(float dt) {
   w.in.clear();
   scene->ForEach<NavMeshAgent>([&](NavMeshAgent& a) { w.Prepare(a); });
   if (!w.crowd || w.count == 0) return;
-  tg_crowd_step(w.crowd, dt, w.in.data(), static_cast<int>(w.in.size() / kIn), w.out.data());
+  tg_crowd_step(w.crowd, dt, w.in.data(), static_cast<int>(w.in.size() / kInFields), w.out.data());
   for (size_t i = 0; i < w.slots.size(); ++i)
-    if (NavMeshAgent* a = w.slots[i]) w.Finish(*a, &w.out[i * kOut], w.held[i] != 0, dt);
+    if (NavMeshAgent* a = w.slots[i]) w.Finish(*a, &w.out[i * kOutFields], w.held[i] != 0, dt);
 }
 
 int NavCrowd::capacity() const { return impl_->capacity; }

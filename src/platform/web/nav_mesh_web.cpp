@@ -7,53 +7,46 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/nav/nav_bridge_table.h"
 #include "platform/nav/nav_build_plan.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_core.h"
 #include "platform/web/nav_web_internal.h"
 
 namespace tg {
 namespace {
 
-constexpr int kMaxCorners = 512;
+using namespace nav_bridge;
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+constexpr int kMaxCorners = 512;
 
 }  // namespace
 
-struct NavMesh::Impl {
-  NavMeshSettings settings;
-  std::string error;
+struct NavMesh::Impl final : NavMeshCore {
   int id = 0;
-  int tiles = 0, polygons = 0;
-  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
-  static constexpr float kProbeMargin = 1000.0f;
 
-  ~Impl() {
+  ~Impl() override {
     if (id) tg_nav_free(id);
   }
 
-  struct Located {
-    unsigned ref = 0;
-    Vec3 point{0.0f};
-    float distance = 0.0f;
-  };
+  bool ready() const override { return id != 0; }
 
-  Located Nearest(const Vec3& point, float radius) const {
-    if (!id || !Finite(point) || std::isnan(radius) || radius < 0.0f) return {};
-    const Vec3 lo = glm::max(point - Vec3(radius), boundsMin);
-    const Vec3 hi = glm::min(point + Vec3(radius), boundsMax);
-    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return {};
-    const Vec3 center = (lo + hi) * 0.5f, extents = (hi - lo) * 0.5f;
-    const Vec3 probe = glm::clamp(point, boundsMin - Vec3(kProbeMargin), boundsMax + Vec3(kProbeMargin));
-    const float in[9] = {center.x, center.y, center.z, extents.x, extents.y, extents.z, probe.x, probe.y, probe.z};
-    float out[4];
-    if (!tg_nav_nearest(id, in, out)) return {};
-    unsigned ref;
-    std::memcpy(&ref, &out[3], sizeof ref);
-    const Vec3 p(out[0], out[1], out[2]);
-    const double distance = glm::length(glm::dvec3(p) - glm::dvec3(point));
-    if (distance > static_cast<double>(radius)) return {};
-    return {ref, p, static_cast<float>(distance)};
+  Located Nearest(const Vec3& point, float radius) const override {
+    if (!id) return {};
+    return LocateNearest<unsigned>(point, radius, boundsMin, boundsMax, [&](const NavNearestBox& box, Located& found) {
+      float in[kNearInFields];
+      for (int k = 0; k < 3; ++k) {
+        in[kNearCenterX + k] = box.center[k];
+        in[kNearExtentX + k] = box.extents[k];
+        in[kNearProbeX + k] = box.probe[k];
+      }
+      float out[kNearOutFields];
+      // No polygon in the box is no failure: found keeps ref 0.
+      if (!tg_nav_nearest(id, in, out)) return true;
+      std::memcpy(&found.ref, &out[kNearRef], sizeof found.ref);
+      found.point = Vec3(out[kNearX], out[kNearX + 1], out[kNearX + 2]);
+      return true;
+    });
   }
 };
 
@@ -68,28 +61,33 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
   if (impl->error = plan.error; !impl->error.empty()) return done();
   const NavTriangles& t = plan.triangles;
   const NavCells& c = plan.cells;
-  const float config[20] = {c.cs,
-                            c.ch,
-                            static_cast<float>(c.walkableHeight),
-                            static_cast<float>(c.walkableClimb),
-                            static_cast<float>(c.walkableRadius),
-                            static_cast<float>(c.maxEdgeLen),
-                            c.maxSimplificationError,
-                            static_cast<float>(c.minRegionArea),
-                            static_cast<float>(c.mergeRegionArea),
-                            static_cast<float>(c.maxVertsPerPoly),
-                            static_cast<float>(c.tileSize),
-                            static_cast<float>(c.borderSize),
-                            c.detailSampleDist,
-                            c.detailSampleMaxError,
-                            s.agentHeight,
-                            s.agentRadius,
-                            s.agentMaxClimb,
-                            kNavFloorDrop};
-  const int grid[4] = {plan.tilesX, plan.tilesZ, plan.maxTiles, plan.maxPolysPerTile};
+  float config[kBuildFields] = {};
+  config[kBuildCs] = c.cs;
+  config[kBuildCh] = c.ch;
+  config[kBuildWalkableHeight] = static_cast<float>(c.walkableHeight);
+  config[kBuildWalkableClimb] = static_cast<float>(c.walkableClimb);
+  config[kBuildWalkableRadius] = static_cast<float>(c.walkableRadius);
+  config[kBuildMaxEdgeLen] = static_cast<float>(c.maxEdgeLen);
+  config[kBuildMaxSimplificationError] = c.maxSimplificationError;
+  config[kBuildMinRegionArea] = static_cast<float>(c.minRegionArea);
+  config[kBuildMergeRegionArea] = static_cast<float>(c.mergeRegionArea);
+  config[kBuildVertsPerPoly] = static_cast<float>(c.maxVertsPerPoly);
+  config[kBuildTileSize] = static_cast<float>(c.tileSize);
+  config[kBuildBorderSize] = static_cast<float>(c.borderSize);
+  config[kBuildDetailSampleDist] = c.detailSampleDist;
+  config[kBuildDetailSampleMaxError] = c.detailSampleMaxError;
+  config[kBuildAgentHeight] = s.agentHeight;
+  config[kBuildAgentRadius] = s.agentRadius;
+  config[kBuildAgentMaxClimb] = s.agentMaxClimb;
+  config[kBuildFloorDrop] = kNavFloorDrop;
+  int grid[kGridFields] = {};
+  grid[kGridTilesX] = plan.tilesX;
+  grid[kGridTilesZ] = plan.tilesZ;
+  grid[kGridMaxTiles] = plan.maxTiles;
+  grid[kGridMaxPolys] = plan.maxPolysPerTile;
   const float bounds[6] = {t.boundsMin.x, t.boundsMin.y, t.boundsMin.z, t.boundsMax.x, t.boundsMax.y, t.boundsMax.z};
-  int info[2] = {0, 0};
-  impl->id = tg_nav_build(&geometry.vertices[0].x, static_cast<int>(geometry.vertices.size()), t.indices.data(),
+  int info[kInfoFields] = {};
+  impl->id = tg_nav_build(&kTable, &geometry.vertices[0].x, static_cast<int>(geometry.vertices.size()), t.indices.data(),
                           static_cast<int>(t.areas.size()), t.areas.data(), t.obstacle.data(), t.plan.data(), config,
                           bounds, grid, info);
   if (!impl->id) {
@@ -98,8 +96,8 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
     std::free(why);
     return done();
   }
-  impl->tiles = info[0];
-  impl->polygons = info[1];
+  impl->tiles = info[kInfoTiles];
+  impl->polygons = info[kInfoPolygons];
   impl->boundsMin = t.boundsMin;
   impl->boundsMax = t.boundsMax + Vec3(0.0f, s.agentHeight, 0.0f);
   return done();
@@ -113,19 +111,7 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::string_view, const NavMeshSettings&,
   return nullptr;
 }
 
-bool NavMesh::empty() const { return impl_->id == 0; }
-const std::string& NavMesh::buildError() const { return impl_->error; }
-const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
-int NavMesh::tileCount() const { return impl_->tiles; }
-int NavMesh::polygonCount() const { return impl_->polygons; }
-
-bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavHit& hit) const {
-  hit = {};
-  const Impl::Located at = impl_->Nearest(point, maxDistance);
-  if (at.ref == 0) return false;
-  hit = {at.point, at.distance, true};
-  return true;
-}
+const NavMeshCore& NavMesh::core() const { return *impl_; }
 
 std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
   const float snap = impl_->settings.agentHeight;
@@ -144,7 +130,7 @@ std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
 bool NavMesh::Raycast(const Vec3& from, const Vec3& to, NavHit& hit) const {
   hit = {};
   const Impl::Located start = impl_->Nearest(from, impl_->settings.agentHeight);
-  if (start.ref == 0 || !Finite(to)) return false;
+  if (start.ref == 0 || !NavFinite(to)) return false;
   const float in[6] = {start.point.x, start.point.y, start.point.z, to.x, to.y, to.z};
   float out[3];
   if (!tg_nav_raycast(impl_->id, start.ref, in, out)) return false;
