@@ -32,7 +32,7 @@ bool InWatchedView(const tg::Camera& camera, const tg::Transform& at, const tg::
   auto within = [&](float across, float slope) {
     return std::abs(across) - local.z * slope <= kWatchedMargin * std::sqrt(1.0f + slope * slope);
   };
-  return within(local.y, tanHalf) && within(local.x, tanHalf * kWatchedAspect);
+  return within(local.y, tanHalf) && within(local.x, tanHalf * (camera.aspect > 0.0f ? camera.aspect : kUndrawnAspect));
 }
 
 }  // namespace tagalong

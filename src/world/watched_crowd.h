@@ -12,9 +12,9 @@ class Transform;
 
 namespace tagalong {
 
-// The window's shape is the platform's: the view is taken as wide as a phone held sideways or a
-// wide desktop window (21:9), with room to spare.
-inline constexpr float kWatchedAspect = 2.4f;
+// The view's shape before the camera has drawn a picture (headless, or the first frame): a phone
+// held upright, the game's own shape.
+inline constexpr float kUndrawnAspect = 540.0f / 960.0f;
 // Metres round the view within which agents still look ahead.
 inline constexpr float kWatchedMargin = 6.0f;
 
@@ -22,8 +22,7 @@ inline constexpr float kWatchedMargin = 6.0f;
 // as the last frame left it. Without a camera every agent avoids.
 void AvoidOnlyInView(tg::Engine& engine);
 
-// Whether a point lies in the camera's view widened by kWatchedMargin, at any window shape up to
-// kWatchedAspect wide.
+// Whether a point lies in the camera's view, at the shape of its last picture, widened by kWatchedMargin.
 bool InWatchedView(const tg::Camera& camera, const tg::Transform& at, const tg::Vec3& point);
 
 }  // namespace tagalong

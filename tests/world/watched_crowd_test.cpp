@@ -19,6 +19,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 struct ViewCase {
   const char* what;
+  float aspect;  // of the camera's last picture; 0: none drawn yet
   Vec3 point;
   bool inView;
 };
@@ -34,23 +35,30 @@ TEST(InWatchedView, PointsJustInsideAndJustOutsideTheWidenedView) {
   camera.fieldOfView = 68.0f;
   camera.farClip = 100.0f;
   const float m = kWatchedMargin;
-  const float up = std::tan(glm::radians(34.0f)), side = up * kWatchedAspect;
+  const float up = std::tan(glm::radians(34.0f));
+  constexpr float kWide = 2.0f;
   // Beyond an edge plane by d, measured across the plane, at depth z.
   auto past = [](float z, float slope, float d) { return z * slope + d * std::sqrt(1.0f + slope * slope); };
   const ViewCase cases[] = {
-      {"straight ahead", {20, 0, 0}, true},
-      {"behind, past the margin", {-m - 1.0f, 0, 0}, false},
-      {"just behind, within the margin", {-m + 1.0f, 0, 0}, true},
-      {"where the camera looked before its turn", {0, 0, 20}, false},
-      {"above the top edge, within the margin", {20, past(20, up, m - 0.5f), 0}, true},
-      {"above the top edge, past the margin", {20, past(20, up, m + 0.5f), 0}, false},
-      {"off the widest side, within the margin", {20, 0, -past(20, side, m - 0.5f)}, true},
-      {"off the widest side, past the margin", {20, 0, -past(20, side, m + 0.5f)}, false},
-      {"on a phone held upright, off the side but in the widest view", {20, 0, 20 * up}, true},
-      {"past the far clip and its margin", {100 + m + 1.0f, 0, 0}, false},
+      {"straight ahead", kWide, {20, 0, 0}, true},
+      {"behind, past the margin", kWide, {-m - 1.0f, 0, 0}, false},
+      {"just behind, within the margin", kWide, {-m + 1.0f, 0, 0}, true},
+      {"where the camera looked before its turn", kWide, {0, 0, 20}, false},
+      {"above the top edge, within the margin", kWide, {20, past(20, up, m - 0.5f), 0}, true},
+      {"above the top edge, past the margin", kWide, {20, past(20, up, m + 0.5f), 0}, false},
+      {"off the side, within the margin", kWide, {20, 0, -past(20, up * kWide, m - 0.5f)}, true},
+      {"off the side, past the margin", kWide, {20, 0, -past(20, up * kWide, m + 0.5f)}, false},
+      {"past the far clip and its margin", kWide, {100 + m + 1.0f, 0, 0}, false},
+      // Before any picture the view is a phone's held upright.
+      {"nothing drawn: off the upright side, within the margin", 0.0f,
+       {20, 0, past(20, up * kUndrawnAspect, m - 0.5f)}, true},
+      {"nothing drawn: off the upright side, past the margin", 0.0f,
+       {20, 0, past(20, up * kUndrawnAspect, m + 0.5f)}, false},
   };
-  for (const ViewCase& c : cases)
+  for (const ViewCase& c : cases) {
+    camera.aspect = c.aspect;
     EXPECT_EQ(InWatchedView(camera, o.transform(), c.point), c.inView) << c.what;
+  }
 }
 
 // Two agents walk at each other along z = 0, 0.1 m off one line, with a camera looking on from
