@@ -19,7 +19,9 @@ void AvoidOnlyInView(tg::Engine& engine) {
     });
     scene->ForEach<tg::NavMeshAgent>([&](tg::NavMeshAgent& a) {
       if (!a.isActiveAndEnabled()) return;
-      a.avoidance = !camera || InWatchedView(*camera, camera->transform(), a.transform().position());
+      // Walking to a place in view (a trailing follower's is the avatar), it will be seen there.
+      a.avoidance = !camera || InWatchedView(*camera, camera->transform(), a.transform().position()) ||
+                    (a.hasDestination() && InWatchedView(*camera, camera->transform(), a.destination()));
     });
   });
 }

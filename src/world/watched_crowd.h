@@ -1,6 +1,6 @@
 #pragma once
 // Obstacle avoidance only for the agents a player may see. Looking ahead for others is most of a
-// crowd step, and most of a big crowd walks where the camera is not; an agent off screen keeps its
+// crowd step, and most of a big crowd wanders where the camera is not; an agent off screen keeps its
 // spacing all the same, and takes up avoidance again a few metres before it comes into view.
 #include "platform/core/math.h"
 
@@ -19,7 +19,8 @@ inline constexpr float kUndrawnAspect = 540.0f / 960.0f;
 inline constexpr float kWatchedMargin = 6.0f;
 
 // Sets every agent's avoidance each frame, before the crowd steps, from the scene's active camera
-// as the last frame left it. Without a camera every agent avoids.
+// as the last frame left it: on for an agent in view or walking to a place in view (a trailing
+// follower, whose destination is the avatar). Without a camera every agent avoids.
 void AvoidOnlyInView(tg::Engine& engine);
 
 // Whether a point lies in the camera's view, at the shape of its last picture, widened by kWatchedMargin.

@@ -125,5 +125,36 @@ TEST_F(WatchedCrowd, InViewTheyStepAsideEarlyOutOfViewTheyOnlyKeepApart) {
   EXPECT_EQ(engine.failures(), 0u) << engine.lastFailure();
 }
 
+// Out of view, an agent still looks ahead while it walks to a place in view: a trailing follower's
+// destination is the avatar, and a wanderer heading into view gets there already avoiding.
+TEST_F(WatchedCrowd, AnAgentOutOfViewAvoidsWhileItWalksToAPlaceInView) {
+  tg::Camera* camera = nullptr;
+  tg::NavMeshAgent* toView = nullptr;
+  tg::NavMeshAgent* elsewhere = nullptr;
+  const Vec3 start(-18, 0, -17), inView(0, 0, 0), outOfView(-18, 0, -10);
+  build = [&](tg::Scene& s) {
+    tg::GameObject& cam = s.CreateObject("Camera");
+    cam.transform().localPosition = Vec3(0, 15, -19);
+    cam.transform().localRotation = tg::LookRotation(tg::Normalize(-cam.transform().localPosition));
+    camera = &cam.AddComponent<tg::Camera>();
+    camera->fieldOfView = 68.0f;
+    for (tg::NavMeshAgent** a : {&toView, &elsewhere}) {
+      tg::GameObject& o = s.CreateObject("Walker");
+      o.transform().localPosition = start + Vec3(a == &toView ? 0.0f : 1.0f, 0, 0);
+      *a = &o.AddComponent<tg::NavMeshAgent>();
+    }
+  };
+  Load();
+  const tg::Transform& at = camera->transform();
+  ASSERT_FALSE(InWatchedView(*camera, at, start + Vec3(1, 0, 0)));
+  ASSERT_FALSE(InWatchedView(*camera, at, outOfView));
+  ASSERT_TRUE(InWatchedView(*camera, at, inView));
+  toView->SetDestination(inView);
+  elsewhere->SetDestination(outOfView);
+  engine.RunFrame(kDt);
+  EXPECT_TRUE(toView->avoidance);
+  EXPECT_FALSE(elsewhere->avoidance);
+}
+
 }  // namespace
 }  // namespace tagalong::world_test
