@@ -121,6 +121,13 @@ class CrowdGame : tg::HeadlessServices {
     engine_.RunFrame(kDt);
   }
 
+  // Agents looking ahead to avoid others: those in the camera's view.
+  int avoiding() const {
+    int n = 0;
+    for (const auto& o : engine_.scene()->objects())
+      if (auto* a = o->GetComponent<tg::NavMeshAgent>(); a && a->avoidance && o->activeInHierarchy()) ++n;
+    return n;
+  }
   int trailing() const {
     int n = 0;
     for (const auto& o : engine_.scene()->objects())
@@ -234,6 +241,7 @@ void RunCrowdGame(benchmark::State& state, bool stepOnly) {
   state.counters["frame_to_step"] = steps > 0.0 ? frames / steps : 0.0;
   state.counters["agents"] = game.agents();
   state.counters["trailing"] = game.trailing();
+  state.counters["avoiding"] = game.avoiding();
   state.counters["trail_m"] = game.meanTrailDistance();
   state.counters["avatar_m_per_frame"] = walked / static_cast<float>(n);
 }

@@ -399,6 +399,7 @@ RenderStats GlSceneRenderer::Draw(Scene& scene, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!camera) return stats;
 
+  camera->aspect = static_cast<float>(width) / static_cast<float>(height);
   const Vec3 cameraPosition = camera->transform().position();
   const glm::mat4 viewProjection = ProjectionMatrix(*camera, width, height) * ViewMatrix(camera->transform());
   s.Collect(scene, cameraPosition, ViewVolume(viewProjection));

@@ -24,6 +24,7 @@
 #include "world/location_of_followers.h"
 #include "world/personal_space.h"
 #include "world/player_joystick.h"
+#include "world/watched_crowd.h"
 #include "world/zemblaxo.h"
 
 namespace tagalong {
@@ -185,7 +186,10 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   BindButtons(scene, controller);
 }
 
-CityModules::CityModules(tg::Engine& e) : engine(e), physics(e), crowd(e) { engine.SetModule<tg::NavWorld>(&nav); }
+CityModules::CityModules(tg::Engine& e) : engine(e), physics(e), crowd(e) {
+  engine.SetModule<tg::NavWorld>(&nav);
+  AvoidOnlyInView(engine);
+}
 
 CityModules::~CityModules() {
   if (engine.module<tg::NavWorld>() == &nav) engine.SetModule<tg::NavWorld>(nullptr);

@@ -179,6 +179,16 @@ TEST_F(GlSceneRendererTest, FieldOfViewAndViewportAspectSetTheScale) {
   }
 }
 
+// What game code reads of the window's shape: the camera keeps the aspect of its last picture.
+TEST_F(GlSceneRendererTest, TheCameraKeepsTheShapeOfItsLastPicture) {
+  auto* camera = AddCamera().GetComponent<Camera>();
+  EXPECT_EQ(camera->aspect, 0.0f) << "nothing drawn yet";
+  for (const int width : {kSize / 2, kSize, 2 * kSize}) {
+    Draw(width, kSize);
+    EXPECT_FLOAT_EQ(camera->aspect, static_cast<float>(width) / static_cast<float>(kSize));
+  }
+}
+
 TEST_F(GlSceneRendererTest, InsideFacesAreNotDrawn) {
   AddCamera();
   AddLighting();

@@ -101,6 +101,7 @@ const std::vector<Component*>& Scene::Listed(std::type_index type) const {
 }
 
 void Scene::RemoveBehaviour(Behaviour* b) {
+  if (tearingDown_) return;  // the list goes with the scene
   // Null the entry: the frame loop may be iterating the list; it is compacted between frames.
   auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
   if (it != behaviours_.end()) *it = nullptr;

@@ -39,11 +39,15 @@ class Scene {
   void Register(T* c) { registry_[typeid(T)].push_back(c); }
   template <class T>
   void Unregister(T* c) {
+    // The lists go with the scene: erasing each entry would make a large teardown quadratic.
+    if (tearingDown_) return;
     auto& v = registry_[typeid(T)];
     std::erase(v, static_cast<Component*>(c));
   }
+  // Walks nothing once the scene has begun to go: its lists then hold components already removed.
   template <class T, class F>
   void ForEach(F&& f) {
+    if (tearingDown_) return;
     auto it = registry_.find(typeid(T));
     if (it == registry_.end()) return;
     // Index loop: a step may register more components.

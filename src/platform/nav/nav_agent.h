@@ -33,6 +33,9 @@ class NavMeshAgent : public Component {
   // Size the crowd keeps the agent apart by; fixed once the agent has joined.
   float radius = 0.4f;
   float height = 1.8f;
+  // Looks ahead and steers round the agents it meets. Off, it still keeps its spacing from them and
+  // is pushed apart on contact, for a fraction of the cost: for agents nobody watches.
+  bool avoidance = true;
 
   // Walks to the mesh point nearest to target (within NavCrowd::kSnapDistance). False when no mesh
   // point is that near, or there is no mesh (the agent keeps its previous destination). The way is

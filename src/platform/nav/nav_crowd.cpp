@@ -26,6 +26,8 @@ constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBST
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 // Steering without the look at others: an agent held or driven by a set velocity.
 constexpr unsigned char kHeldFlags = kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
+// Spacing without the look-ahead: an agent with avoidance off.
+constexpr unsigned char kUnwatchedFlags = kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE;
 
 dtObstacleAvoidanceParams AvoidanceParams() {
   dtObstacleAvoidanceParams p{};
@@ -262,7 +264,7 @@ void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
   dtCrowdAgent& ag = *crowd->getEditableAgent(index);
   ag.params.maxSpeed = NonNegative(a.speed);
   ag.params.maxAcceleration = NonNegative(a.acceleration);
-  ag.params.updateFlags = kUpdateFlags;
+  ag.params.updateFlags = a.avoidance ? kUpdateFlags : kUnwatchedFlags;
   if (a.destinationChanged_ && TakesFirstWay(slot)) ApplyDestination(a, slot, ag, index);
 
   // Still waiting for its first way: held, so that it neither steers nor gets pushed about.

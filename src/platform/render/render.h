@@ -62,6 +62,8 @@ class Camera : public Component {
   float nearClip = 0.3f;
   float farClip = 400.0f;
   Vec4 clearColor{0.53f, 0.74f, 0.93f, 1.0f};
+  // Width over height of the last picture drawn through it, kept by the renderer; 0 until then.
+  float aspect = 0.0f;
 
  protected:
   void OnAdded() override;

@@ -1,7 +1,9 @@
 #include "scene/city/city_builder.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/anim/animator.h"
@@ -22,6 +24,17 @@ using city::Meshes;
 using tg::GameObject;
 using tg::Vec3;
 using tg::Vec4;
+
+// The layout of a seed, made once: every reload builds the same city from it. Kept for the
+// process's life (a handful of seeds at most); the mesh may be built from it on another thread.
+const CityLayout& Layout(uint64_t seed) {
+  static std::mutex guard;
+  static std::map<uint64_t, std::unique_ptr<const CityLayout>> bySeed;
+  const std::lock_guard lock(guard);
+  auto& layout = bySeed[seed];
+  if (!layout) layout = std::make_unique<const CityLayout>(city::MakeLayout(seed));
+  return *layout;
+}
 
 // Placing the followers puts them at this local height; the frame sits that far below the ground so
 // that their feet land on it.
@@ -215,7 +228,7 @@ void DrawOverCrowd(tg::Transform& t, const city::CityMeshes& meshes) {
 }  // namespace
 
 CityObjects BuildCity(tg::Scene& scene, uint64_t seed) {
-  const CityLayout layout = city::MakeLayout(seed);
+  const CityLayout& layout = Layout(seed);
   tg::Random rng(seed ^ 0x9e3779b97f4a7c15ULL);
   const city::CityMeshes& meshes = Meshes();
   CityObjects out;
@@ -259,7 +272,7 @@ CityObjects BuildCity(tg::Scene& scene, uint64_t seed) {
 }
 
 tg::NavGeometry CityNavGeometry(uint64_t seed) {
-  const CityLayout layout = city::MakeLayout(seed);
+  const CityLayout& layout = Layout(seed);
   tg::NavGeometry g;
   g.AddGroundQuad(Vec3(0.0f), tg::Vec2(city::kGroundHalf * 2.0f));
   for (const city::Obstacle& o : layout.obstacles) {
