@@ -113,7 +113,7 @@ class LayoutMaker {
       BuildingLot b;
       b.footprint = Rect{r.min + Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f)),
                          r.max - Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f))};
-      const float base = ring == 1 ? Range(8.0f, kTallest) : Range(6.0f, 10.0f);
+      const float base = ring == 1 ? Range(7.5f, kTallest - 0.5f) : Range(5.5f, 9.5f);
       b.height = std::round(base * 2.0f) * 0.5f;
       if (b.height < 11.0f)
         b.kind = Int(0, 10) < 7 ? BuildingKind::House : BuildingKind::Tower;
