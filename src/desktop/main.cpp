@@ -19,6 +19,7 @@
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_haptics.h"
 #include "app/settings.h"
+#include "app/simulate.h"
 #include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
 #include "platform/audio/audio.h"
@@ -181,6 +182,7 @@ int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServ
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "simulate") == 0) return tagalong::SimulateMain({argv + 2, argv + argc});
   tagalong::CommandLine cl;
   std::vector<tagalong::ScriptCommand> script;
   try {
