@@ -16,6 +16,7 @@ constexpr Rgb kInk{40, 40, 48};
 constexpr Rgb kGrid{225, 225, 232};
 constexpr Rgb kBar{52, 120, 200};
 constexpr Rgb kMark{214, 96, 40};
+constexpr Rgb kFaint{150, 150, 160};
 
 // 3x5 glyphs, a row per digit, bit 4 the left column.
 struct Glyph {
@@ -148,9 +149,11 @@ tg::Picture PurchaseTimeline(const std::string& title, const std::vector<BoughtA
       const int x = x0 + static_cast<int>(std::lround((*items[i].game - 0.5) / games * (x1 - x0)));
       canvas.Fill(x - 5, y - 5, x + 6, y + 6, kMark);
       const std::string label = std::to_string(*items[i].game);
-      canvas.Text(std::min(x + 10, x1 - Canvas::TextWidth(label)), y - 5, label, kInk);
+      // Right of the mark, or left of it at the axis's end.
+      const bool roomRight = x + 10 + Canvas::TextWidth(label) <= x1;
+      canvas.Text(roomRight ? x + 10 : x - 9 - Canvas::TextWidth(label), y - 5, label, kInk);
     } else {
-      canvas.Text(x1 - Canvas::TextWidth("NOT BOUGHT"), y - 5, "NOT BOUGHT", kGrid);
+      canvas.Text(x1 - Canvas::TextWidth("NOT BOUGHT"), y - 5, "NOT BOUGHT", kFaint);
     }
   }
   GameAxis(canvas, x0, x1, yBase, games);

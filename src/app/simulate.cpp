@@ -183,16 +183,18 @@ class Player {
     engine_.RunFrame(kDt);
   }
   bool RunUntil(const std::function<bool()>& done, double seconds = kStepLimitSeconds) {
-    for (double waited = 0.0; waited < seconds; waited += kDt) {
+    const double until = engine_.time().realTime + seconds;
+    while (engine_.time().realTime < until) {
       if (done()) return true;
       Frame();
     }
     return done();
   }
+  void Idle(double seconds) { RunUntil([] { return false; }, seconds); }
   // Presses as a person does: a moment after the last press, and as soon as the button can be
   // pressed (after the clip that brings it in).
   void Press(const std::string& button, double seconds = 5.0) {
-    RunUntil([] { return false; }, kPressGapSeconds);
+    Idle(kPressGapSeconds);
     std::string why;
     if (!RunUntil([&] { return PressButton(engine_, button, &why); }, seconds)) throw Stop("cannot press: " + why);
   }
@@ -204,7 +206,7 @@ class Player {
     if (!rested) throw Stop("the menu did not come back");
     if (!Shown("Canvas/MenuPanel")) throw Stop("start-up came to rest without the menu");
     // The menu comes in with its clips; a person looks before pressing.
-    RunUntil([] { return false; }, kLookSeconds);
+    Idle(kLookSeconds);
   }
   // Watches the ad on screen to the end of its countdown and closes it.
   void WatchAd(const char* what) {
@@ -219,7 +221,7 @@ class Player {
     Press("PlayButton");
     // The grow mode's button takes a press once four looks are owned; until then its cover takes it.
     if (!RunUntil([&] { return Shown("Canvas/ModePanel"); }, 2.0)) throw Stop("the mode panel did not open");
-    RunUntil([] { return false; }, kPressGapSeconds);
+    Idle(kPressGapSeconds);
     const bool grow = PressButton(engine_, "SecondModeButton");
     if (!grow) Press("FirstModeButton");
     row.growMode = grow;
@@ -252,7 +254,7 @@ class Player {
       WatchAd("wheel's video");
       // A person looks at the prize a moment before taking it.
       if (!RunUntil([&] { return Shown("Canvas/GetWinningPanel"); }, 15.0)) throw Stop("the wheel showed no prize");
-      RunUntil([] { return false; }, kLookSeconds);
+      Idle(kLookSeconds);
       Press("TakePrizeButton");
       Frame();
     } else if (Shown("Canvas/LosePanel/ButtonOfMultiplyBalance")) {
