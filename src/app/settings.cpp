@@ -81,6 +81,9 @@ void ValidateSettings(const GameSettings& s) {
 
 std::string UsageText() {
   return "Usage: tagalong [options]\n"
+         "       tagalong simulate [--games N] [--player autopilot|player] [--seed S] [--out DIR]\n"
+         "                           play many games headless and report the progression\n"
+         "                           (tagalong simulate --help)\n"
          "\n"
          "Options:\n"
          "  --settings FILE          read settings from a JSON file (keys: connectivity_url,\n"

@@ -22,6 +22,7 @@
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_haptics.h"
 #include "app/settings.h"
+#include "app/simulate.h"
 #include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
 #include "platform/audio/audio.h"
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
   // glibc raises this threshold after the first such free and keeps later ones in its heap for good.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+  if (argc > 1 && std::strcmp(argv[1], "simulate") == 0) return tagalong::SimulateMain({argv + 2, argv + argc});
   tagalong::CommandLine cl;
   std::vector<tagalong::ScriptCommand> script;
   try {
