@@ -30,7 +30,7 @@
 #include "platform/render/render.h"
 #include "platform/services/headless_services.h"
 #include "scene/low_poly_city_demo.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace {
 

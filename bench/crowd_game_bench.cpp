@@ -32,8 +32,8 @@
 #include "platform/ui/joystick.h"
 #include "scene/city/city_characters.h"
 #include "scene/low_poly_city_demo.h"
-#include "world/followers.h"
-#include "world/player_joystick.h"
+#include "world/crowd/followers.h"
+#include "world/avatar/player_joystick.h"
 
 namespace {
 

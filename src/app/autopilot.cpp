@@ -8,7 +8,7 @@
 #include "platform/nav/nav_world.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/joystick.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

@@ -5,7 +5,7 @@
 #include "menu/buttons_scripts.h"
 #include "platform/ui/joystick.h"
 #include "scene/low_poly_city_demo.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 

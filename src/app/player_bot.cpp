@@ -9,7 +9,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/joystick.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/pedestrians.h"
 #include "menu/buttons_scripts.h"
 #include "scene/low_poly_city_demo.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

@@ -9,8 +9,8 @@
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
 #include "scene/city/city_layout.h"
-#include "world/camera_follow.h"
-#include "world/kresh_bonus_script.h"
+#include "world/camera/camera_follow.h"
+#include "world/companions/kresh_bonus_script.h"
 
 namespace tagalong {
 namespace {

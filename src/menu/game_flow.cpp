@@ -11,8 +11,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/physics/collider.h"
-#include "world/camera_follow.h"
-#include "world/player_joystick.h"
+#include "world/camera/camera_follow.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

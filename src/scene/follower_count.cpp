@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "world/followers.h"
+#include "world/crowd/followers.h"
 
 namespace tagalong {
 

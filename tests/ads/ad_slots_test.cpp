@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/startup_fixture.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

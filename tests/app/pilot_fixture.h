@@ -12,7 +12,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/joystick.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong::testing {
 

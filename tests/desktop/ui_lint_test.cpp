@@ -15,7 +15,7 @@
 #include "menu/startup_fixture.h"
 #include "platform/anim/clip_player.h"
 #include "support/language_check.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "menu/startup_fixture.h"
-#include "world/camera_follow.h"
-#include "world/kresh_bonus_script.h"
+#include "world/camera/camera_follow.h"
+#include "world/companions/kresh_bonus_script.h"
 
 namespace tagalong {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/ads_config.h"
 #include "menu/startup_fixture.h"
 #include "platform/services/ads_client.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong::testing {
 

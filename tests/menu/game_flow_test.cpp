@@ -6,7 +6,7 @@
 
 #include "menu/startup_fixture.h"
 #include "platform/physics/collider.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

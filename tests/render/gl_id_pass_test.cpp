@@ -10,7 +10,7 @@
 
 #include "app/pilot_fixture.h"
 #include "app/view_coverage.h"
-#include "world/camera_follow.h"
+#include "world/camera/camera_follow.h"
 #include "render/render_fixture.h"
 
 namespace tg::test {

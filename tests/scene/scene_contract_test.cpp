@@ -14,13 +14,13 @@
 #include "platform/render/render.h"
 #include "scene/bindings.h"
 #include "platform/nav/nav_agent.h"
-#include "world/bonuses.h"
-#include "world/camera_follow.h"
-#include "world/followers.h"
-#include "world/kresh_bonus_script.h"
-#include "world/location_of_followers.h"
-#include "world/player_joystick.h"
-#include "world/zemblaxo.h"
+#include "world/crowd/bonus_pedestrians.h"
+#include "world/camera/camera_follow.h"
+#include "world/crowd/followers.h"
+#include "world/companions/kresh_bonus_script.h"
+#include "world/crowd/location_of_followers.h"
+#include "world/avatar/player_joystick.h"
+#include "world/traffic/traffic_car.h"
 
 namespace tagalong {
 namespace {

@@ -22,8 +22,8 @@
 #include "scene/city/city_builder.h"
 #include "scene/city/city_layout.h"
 #include "scene/low_poly_city_demo.h"
-#include "world/followers.h"
-#include "world/player_joystick.h"
+#include "world/crowd/followers.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

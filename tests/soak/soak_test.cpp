@@ -17,7 +17,7 @@
 #include "menu/startup_fixture.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics_world.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

@@ -1,4 +1,4 @@
-#include "world/camera_follow.h"
+#include "world/camera/camera_follow.h"
 
 #include <array>
 #include <memory>

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/random.h"
-#include "world/follow.h"
-#include "world/wanderer.h"
+#include "world/crowd/follow.h"
+#include "world/crowd/wanderer.h"
 
 namespace tagalong {
 namespace {

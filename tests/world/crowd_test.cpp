@@ -4,7 +4,7 @@
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
 #include "world/crowd_fixture.h"
-#include "world/follow.h"
+#include "world/crowd/follow.h"
 
 namespace tagalong::world_test {
 namespace {

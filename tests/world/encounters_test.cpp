@@ -10,9 +10,9 @@
 #include "platform/anim/clip_player.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/ui.h"
-#include "world/bonuses.h"
-#include "world/followers.h"
-#include "world/player_joystick.h"
+#include "world/crowd/bonus_pedestrians.h"
+#include "world/crowd/followers.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

@@ -1,5 +1,5 @@
 // Follower placement: shuffled spots and followers, each follower moved once onto a spot of its own.
-#include "world/location_of_followers.h"
+#include "world/crowd/location_of_followers.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // Room round the avatar, on the real city headless: its own crowd runs after it and gathers round it
 // without standing in it, and a pedestrian in its way is still met.
-#include "world/personal_space.h"
+#include "world/crowd/personal_space.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,8 +10,8 @@
 #include "app/pilot_fixture.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/ui/joystick.h"
-#include "world/follow.h"
-#include "world/followers.h"
+#include "world/crowd/follow.h"
+#include "world/crowd/followers.h"
 
 namespace tagalong {
 namespace {

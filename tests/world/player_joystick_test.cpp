@@ -1,4 +1,4 @@
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // added them.
 #include <gtest/gtest.h>
 
-#include "world/camera_follow.h"
+#include "world/camera/camera_follow.h"
 #include "world/crowd_fixture.h"
 
 namespace tagalong::world_test {

@@ -7,7 +7,7 @@
 
 #include "platform/nav/nav_agent.h"
 #include "platform/render/render.h"
-#include "world/watched_crowd.h"
+#include "world/crowd/watched_crowd.h"
 #include "world/world_fixture.h"
 
 namespace tagalong::world_test {

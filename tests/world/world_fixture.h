@@ -14,7 +14,7 @@
 #include "platform/nav/nav_world.h"
 #include "platform/physics/physics.h"
 #include "platform/services/memory_prefs_storage.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong::world_test {
 

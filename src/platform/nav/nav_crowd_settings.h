@@ -22,9 +22,8 @@ inline constexpr float kPathOptimizationRadii = 30.0f;
 inline constexpr float kDefaultRadius = 0.4f;
 inline constexpr float kDefaultHeight = 1.8f;
 
-// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality. On the
-// city's crowd one refinement less saves a fifth of the step but lets trailing agents lag; the
-// finer levels cost half as much again for little closer trailing.
+// Adaptive sampling, 5 directions by 2 rings refined twice: Detour's "medium" quality, the coarsest
+// at which trailing agents keep up with the avatar.
 struct Avoidance {
   float velBias, weightDesVel, weightCurVel, weightSide, weightToi, horizTime;
   unsigned char gridSize, adaptiveDivs, adaptiveRings, adaptiveDepth;

@@ -138,8 +138,7 @@ mergeInto(LibraryManager.library, {
       if (!(c.query.getPolyHeight(end, pos, h) & TgNav.K.failure)) pos[1] = h.value;
       return pos;
     },
-    // Math.hypot guards against overflow and costs several times more; the city's distances are
-    // nowhere near it.
+    // Not Math.hypot: its overflow guard is of no use at the city's distances.
     len: function (x, y, z) {
       return Math.sqrt(x * x + y * y + z * z);
     },
@@ -389,8 +388,8 @@ mergeInto(LibraryManager.library, {
       const st = L.stride, np = L.base + L.npos, ve = L.base + L.vel, co = L.base + L.corners, cf = L.base + L.cornerFlags;
       const nc = L.base + L.ncorners, ts = L.base + L.targetState, tr = L.base + L.targetRef, tp = L.base + L.targetPos;
       const sa = L.base + L.state, cr = L.base + L.corridor, pa = L.base + L.partial, cp = L.base + L.cornerPolys;
-      // Views of the module's memory kept here, made again when the memory grows (the old ones then
-      // read as empty): a property of the module object costs several times the read itself.
+      // Views of the module's memory kept here rather than read off the module object at each access;
+      // made again when the memory grows (the old ones then read as empty).
       const views = { F: R.HEAPF32, U8: R.HEAPU8, U32: R.HEAPU32, I32: R.HEAP32 };
       const V = () => {
         if (views.F.length === 0) {

@@ -1,4 +1,4 @@
-#include "world/watched_crowd.h"
+#include "world/crowd/watched_crowd.h"
 
 #include <cmath>
 

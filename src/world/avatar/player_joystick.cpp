@@ -1,4 +1,4 @@
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"

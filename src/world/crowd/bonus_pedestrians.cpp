@@ -1,4 +1,4 @@
-#include "world/bonuses.h"
+#include "world/crowd/bonus_pedestrians.h"
 
 namespace tagalong {
 namespace {

@@ -1,4 +1,4 @@
-#include "world/zemblaxo.h"
+#include "world/traffic/traffic_car.h"
 
 #include "menu/scene_refs.h"
 #include "platform/anim/animator.h"

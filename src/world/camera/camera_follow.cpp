@@ -1,4 +1,4 @@
-#include "world/camera_follow.h"
+#include "world/camera/camera_follow.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,7 +9,7 @@
 #include "persistence/safe_prefs.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 

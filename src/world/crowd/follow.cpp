@@ -1,4 +1,4 @@
-#include "world/follow.h"
+#include "world/crowd/follow.h"
 
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"

@@ -1,11 +1,11 @@
-#include "world/followers.h"
+#include "world/crowd/followers.h"
 
 #include "menu/scene_refs.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
-#include "world/follow.h"
-#include "world/player_joystick.h"
+#include "world/crowd/follow.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

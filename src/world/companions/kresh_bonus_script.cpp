@@ -1,4 +1,4 @@
-#include "world/kresh_bonus_script.h"
+#include "world/companions/kresh_bonus_script.h"
 
 #include "menu/scene_refs.h"
 #include "persistence/progress_keys.h"
@@ -6,8 +6,8 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
-#include "world/follow.h"
-#include "world/player_joystick.h"
+#include "world/crowd/follow.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 

@@ -1,10 +1,10 @@
-#include "world/personal_space.h"
+#include "world/crowd/personal_space.h"
 
 #include "menu/buttons_scripts.h"
 #include "menu/scene_refs.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
-#include "world/player_joystick.h"
+#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

@@ -1,10 +1,10 @@
-#include "world/wanderer.h"
+#include "world/crowd/wanderer.h"
 
 #include "menu/scene_refs.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
-#include "world/follow.h"
+#include "world/crowd/follow.h"
 
 namespace tagalong {
 namespace {

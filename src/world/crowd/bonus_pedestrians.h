@@ -2,7 +2,7 @@
 // A bonus pedestrian (a rector or a master): wanders like a follower; once met it shows its effect,
 // drops its figure and leaves the scene a few seconds later.
 #include "platform/core/routine.h"
-#include "world/wanderer.h"
+#include "world/crowd/wanderer.h"
 
 namespace tagalong {
 

@@ -4,7 +4,7 @@
 // vanishes half a second later.
 #include "platform/core/routine.h"
 #include "platform/render/render.h"
-#include "world/wanderer.h"
+#include "world/crowd/wanderer.h"
 
 namespace tagalong {
 

@@ -1,5 +1,5 @@
 // The traffic car: what stops it, and how it brakes and pulls away.
-#include "world/zemblaxo.h"
+#include "world/traffic/traffic_car.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "world/location_of_followers.h"
+#include "world/crowd/location_of_followers.h"
 
 #include <algorithm>
 #include <cstdint>
