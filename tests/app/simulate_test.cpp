@@ -14,6 +14,7 @@
 #include "menu/buttons_scripts.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
+#include "platform/core/engine.h"
 #include "platform/nav/nav_mesh_cache.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/prefs_storage.h"
@@ -44,17 +45,15 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
   return rows;
 }
 
-// The store a run left, read as the game reads it.
+// The store a run left, read as the game reads it: through an engine that has it as its store.
 class StoredProgress {
  public:
-  explicit StoredProgress(const std::filesystem::path& out) : storage_(out / "progress" / "progress.db") {
-    tg::PlayerPrefs::Bind(&storage_);
-  }
-  ~StoredProgress() { tg::PlayerPrefs::Bind(nullptr); }
+  explicit StoredProgress(const std::filesystem::path& out) : storage_(out / "progress" / "progress.db") {}
   int32_t Int(std::string_view key) const { return SafePrefs::GetInt(key, 0); }
 
  private:
   tg::SqlitePrefsStorage storage_;
+  tg::Engine engine_{tg::Services{&storage_}};
 };
 
 class Simulation : public ::testing::Test {
@@ -93,7 +92,8 @@ class Simulation : public ::testing::Test {
     StoredProgress store(options.out);
     EXPECT_EQ(store.Int(keys::Balance), wallet);
     EXPECT_EQ(store.Int(keys::Time), 30 + static_cast<int32_t>(bought.count("Time")));
-    EXPECT_NEAR(SafePrefs::GetFloat(keys::Multiplier, 0.0f), 1.0f + 0.1f * static_cast<float>(bought.count("Multiplier")), 1e-3f);
+    EXPECT_NEAR(SafePrefs::GetFloat(keys::Multiplier, 0.0f),
+                1.0f + 0.1f * static_cast<float>(bought.count("Multiplier")), 1e-3f);
     int looks = 0;
     for (const LookEntry& look : kLooks) {
       if (!look.priceKey) continue;
@@ -140,8 +140,9 @@ TEST_F(Simulation, FirstGamesAddUpToTheStoreWithEveryAdWatched) {
   // half times the first two games' earnings.
   EXPECT_NEAR(static_cast<double>(result.rows[0].adRewards), 2.0 * static_cast<double>(result.rows[0].earnings), 2.0);
   const double bonus = 1.5 * static_cast<double>(result.rows[0].earnings + result.rows[0].adRewards +
-                                                  result.rows[1].earnings + 2 * result.rows[1].earnings);
-  EXPECT_NEAR(static_cast<double>(result.rows[1].adRewards), 2.0 * static_cast<double>(result.rows[1].earnings) + bonus, 4.0);
+                                                 result.rows[1].earnings + 2 * result.rows[1].earnings);
+  EXPECT_NEAR(static_cast<double>(result.rows[1].adRewards), 2.0 * static_cast<double>(result.rows[1].earnings) + bonus,
+              4.0);
   EXPECT_GT(result.rows[0].spent, 0) << "the first upgrades cost 30";
   for (const char* name : {"games.csv", "summary.txt", "wallet.png", "earnings.png", "purchases.png"})
     EXPECT_TRUE(std::filesystem::is_regular_file(options.out / name)) << name;
@@ -163,8 +164,8 @@ TEST_F(Simulation, ARichWalletBuysEveryItemAndOpensTheGrowMode) {
   ASSERT_FALSE(first.bought.empty());
   EXPECT_EQ(first.bought.front(), "Kresh2");
   EXPECT_EQ(first.shopCredit, 1000);
-  for (const std::string_view item : {"Gromby", "Sulka", "Drobin", "Bumbarello", "Zemblaxo", "Trinkeel", "Rare", "Rector",
-                                      "Teacher", "SulkaBonus", "ZemblaxoBonus", "Kresh1"})
+  for (const std::string_view item : {"Gromby", "Sulka", "Drobin", "Bumbarello", "Zemblaxo", "Trinkeel", "Rare",
+                                      "Rector", "Teacher", "SulkaBonus", "ZemblaxoBonus", "Kresh1"})
     EXPECT_NE(std::find(first.bought.begin(), first.bought.end(), item), first.bought.end()) << item;
   EXPECT_FALSE(first.growMode);
   EXPECT_TRUE(result.rows[1].growMode);
@@ -197,9 +198,8 @@ TEST(SimulateArgs, ParsesEachOptionAndRefusesBadOnes) {
   EXPECT_EQ(given.seed, 42u);
   EXPECT_EQ(given.out, "somewhere");
   const std::vector<std::vector<std::string>> bad = {
-      {"--games"},          {"--games", "0"},         {"--games", "-3"},  {"--games", "12x"},
-      {"--games", "2000000"}, {"--player", "human"}, {"--seed", "1e3"}, {"--out", ""},
-      {"--frames", "3"},    {"games", "3"},
+      {"--games"},           {"--games", "0"},  {"--games", "-3"}, {"--games", "12x"}, {"--games", "2000000"},
+      {"--player", "human"}, {"--seed", "1e3"}, {"--out", ""},     {"--frames", "3"},  {"games", "3"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
