@@ -13,9 +13,9 @@
 namespace tagalong::bench {
 
 struct ChildRun {
-  bool ok = false;          // started and exited with status 0
-  long peakKb = -1;         // its peak resident memory
-  double wallSeconds = 0;   // from fork to its exit
+  bool ok = false;         // started and exited with status 0
+  long peakKb = -1;        // its peak resident memory
+  double wallSeconds = 0;  // from fork to its exit
 };
 
 // window: on SDL's offscreen video and dummy sound drivers, as a desktop would run it.

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "app/player_bot.h"
+#include "app/startup_run.h"
 #include "app/view_coverage.h"
 #include "desktop/gl_id_pass.h"
 #include "desktop/gl_offscreen_context.h"
-#include "app/startup_run.h"
 #include "menu/buttons_scripts.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"

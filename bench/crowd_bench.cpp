@@ -35,10 +35,14 @@ class Lead {
     const float side = 2.0f * kRing;
     const float t = std::fmod(s_, side);
     switch (static_cast<int>(s_ / side)) {
-      case 0: return {-kRing + t, 0.0f, -kRing};
-      case 1: return {kRing, 0.0f, -kRing + t};
-      case 2: return {kRing - t, 0.0f, kRing};
-      default: return {-kRing, 0.0f, kRing - t};
+      case 0:
+        return {-kRing + t, 0.0f, -kRing};
+      case 1:
+        return {kRing, 0.0f, -kRing + t};
+      case 2:
+        return {kRing - t, 0.0f, kRing};
+      default:
+        return {-kRing, 0.0f, kRing - t};
     }
   }
 

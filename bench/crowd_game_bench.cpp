@@ -32,13 +32,13 @@
 #include "platform/ui/joystick.h"
 #include "scene/city/city_characters.h"
 #include "scene/low_poly_city_demo.h"
-#include "world/crowd/followers.h"
 #include "world/avatar/player_joystick.h"
+#include "world/crowd/followers.h"
 
 namespace {
 
-using tg::Vec3;
 using tagalong::ButtonsScripts;
+using tg::Vec3;
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kTrailing = 60;
@@ -100,12 +100,15 @@ class CrowdGame : tg::HeadlessServices {
     controller().TimeForGame = 1e6f;  // the clock never ends this game
     avatar_ = controller().zorvan.at(0)->GetComponent<tagalong::PlayerJoystick>();
     stick_ = controller().Joystick->GetComponent<tg::FixedJoystick>();
-    if (!Gather()) error_ = "the autopilot did not gather the trail";
-    else if (!WalkTo(kRingCorners[0])) error_ = "the avatar did not reach the ring";
+    if (!Gather())
+      error_ = "the autopilot did not gather the trail";
+    else if (!WalkTo(kRingCorners[0]))
+      error_ = "the avatar did not reach the ring";
     else {
       TopUp(agents);
       for (int i = 0; i < kSettleFrames; ++i) Frame();
-      if (modules_.crowd.agentCount() != agents) error_ = "the crowd has " + std::to_string(modules_.crowd.agentCount()) + " agents";
+      if (modules_.crowd.agentCount() != agents)
+        error_ = "the crowd has " + std::to_string(modules_.crowd.agentCount()) + " agents";
     }
   }
   ~CrowdGame() { engine_.Shutdown(); }
@@ -255,7 +258,18 @@ int MeasuredFrames() {
   const char* n = std::getenv("CROWD_FRAMES");
   return n && std::atoi(n) > 0 ? std::atoi(n) : 1500;
 }
-BENCHMARK(BM_CrowdStep)->Arg(113)->Arg(300)->Arg(1000)->Iterations(MeasuredFrames())->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CrowdGameFrame)->Arg(113)->Arg(300)->Arg(1000)->Iterations(MeasuredFrames())->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdStep)
+    ->Arg(113)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(MeasuredFrames())
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdGameFrame)
+    ->Arg(113)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(MeasuredFrames())
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,8 +33,15 @@ void BM_PeakMemory(benchmark::State& state) {
   tg::testing::LoopbackHttpServer connectivity;
   tg::testing::TempDir dir;
   std::ofstream(dir / "game.script") << kScript;
-  std::vector<std::string> args{TAGALONG_BINARY, "--seed", "7", "--data-dir", (dir / "data").string(),
-                                "--script", (dir / "game.script").string(), "--connectivity-url", connectivity.url()};
+  std::vector<std::string> args{TAGALONG_BINARY,
+                                "--seed",
+                                "7",
+                                "--data-dir",
+                                (dir / "data").string(),
+                                "--script",
+                                (dir / "game.script").string(),
+                                "--connectivity-url",
+                                connectivity.url()};
   if (!window) args.insert(args.begin() + 1, "--headless");
   long peak = -1;
   for (auto _ : state) {

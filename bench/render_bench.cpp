@@ -58,8 +58,7 @@ void BuildCrowd(tg::Scene& scene, bool transparent) {
   if (transparent) material->color.w = 0.6f;
   for (int i = 0; i < 1000; ++i) {
     tg::GameObject& o = scene.CreateObject("Figure");
-    o.transform().localPosition = {static_cast<float>(i % 40) * 1.5f - 30.0f, 0.9f,
-                                   static_cast<float>(i / 40) * 1.5f};
+    o.transform().localPosition = {static_cast<float>(i % 40) * 1.5f - 30.0f, 0.9f, static_cast<float>(i / 40) * 1.5f};
     o.transform().localScale = {0.5f, 1.8f, 0.5f};
     auto& r = o.AddComponent<tg::MeshRenderer>();
     r.mesh = cube;
@@ -94,8 +93,9 @@ void MeasureDrawing(benchmark::State& state, const std::function<void(tg::Scene&
 }
 
 void RunCrowd(benchmark::State& state, bool transparent) {
-  MeasureDrawing(state, [transparent](tg::Scene& scene) { BuildCrowd(scene, transparent); },
-                 transparent ? "transparent_crowd.png" : "crowd.png");
+  MeasureDrawing(
+      state, [transparent](tg::Scene& scene) { BuildCrowd(scene, transparent); },
+      transparent ? "transparent_crowd.png" : "crowd.png");
 }
 
 void BM_RenderInstancedCrowd(benchmark::State& state) { RunCrowd(state, false); }
@@ -146,9 +146,9 @@ void BuildGameView(tg::Scene& scene, int walkers) {
       at = city.wanderGoals[static_cast<size_t>(i) % city.wanderGoals.size()] +
            tg::Vec3(static_cast<float>(i % 7) - 3.0f, 0.0f, static_cast<float>(i % 5) - 2.0f);
     }
-    tg::GameObject& o = tagalong::city::MakeFollower(scene, nullptr, "Walker_" + std::to_string(i),
-                                                     {{0.8f, 0.3f, 0.3f, 1.0f}, {0.9f, 0.7f, 0.6f, 1.0f},
-                                                      {0.2f, 0.2f, 0.4f, 1.0f}});
+    tg::GameObject& o =
+        tagalong::city::MakeFollower(scene, nullptr, "Walker_" + std::to_string(i),
+                                     {{0.8f, 0.3f, 0.3f, 1.0f}, {0.9f, 0.7f, 0.6f, 1.0f}, {0.2f, 0.2f, 0.4f, 1.0f}});
     o.transform().localPosition = at;
   }
   // The follow camera's offset from the avatar.
@@ -160,8 +160,9 @@ void BuildGameView(tg::Scene& scene, int walkers) {
 
 void BM_RenderGameView(benchmark::State& state) {
   const int walkers = static_cast<int>(state.range(0));
-  MeasureDrawing(state, [walkers](tg::Scene& scene) { BuildGameView(scene, walkers); },
-                 "game_view_" + std::to_string(walkers) + ".png");
+  MeasureDrawing(
+      state, [walkers](tg::Scene& scene) { BuildGameView(scene, walkers); },
+      "game_view_" + std::to_string(walkers) + ".png");
 }
 BENCHMARK(BM_RenderGameView)->Arg(113)->Arg(1000)->Unit(benchmark::kMillisecond);
 

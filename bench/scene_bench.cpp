@@ -49,7 +49,8 @@ struct HeadlessGame : tg::HeadlessServices {
 struct ShapeBuilds {
   explicit ShapeBuilds(tg::Engine& e) : world(*e.module<tg::PhysicsWorld>()), before(world.shapesBuilt()) {}
   void Report(benchmark::State& state) const {
-    state.counters["shapes/frame"] = static_cast<double>(world.shapesBuilt() - before) / static_cast<double>(state.iterations());
+    state.counters["shapes/frame"] =
+        static_cast<double>(world.shapesBuilt() - before) / static_cast<double>(state.iterations());
   }
   const tg::PhysicsWorld& world;
   size_t before;
@@ -59,7 +60,8 @@ void BM_SceneReload(benchmark::State& state) {
   HeadlessGame game;
   const uint64_t framesBefore = game.engine.time().frameCount;
   for (auto _ : state) game.ReloadToMenu();
-  state.counters["frames"] = static_cast<double>(game.engine.time().frameCount - framesBefore) / static_cast<double>(state.iterations());
+  state.counters["frames"] =
+      static_cast<double>(game.engine.time().frameCount - framesBefore) / static_cast<double>(state.iterations());
   state.counters["objects"] = static_cast<double>(game.engine.scene()->objects().size());
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond);

@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::filesystem::temp_directory_path() / ("tagalong-fuzz-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "progress.db", std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
-                                                             static_cast<std::streamsize>(size - 1));
+  std::ofstream(dir / "progress.db", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   {
     tg::SqlitePrefsStorage store(dir / "progress.db");
     ExerciseReads(store);

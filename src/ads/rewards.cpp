@@ -18,7 +18,8 @@ constexpr std::array<const char*, 5> kWheelClips = {"LuckyWheel_X2", "LuckyWheel
 
 // One and a half times the two games of the cycle. Wrapping sum: stored values are outside input.
 int32_t MoneyBonusAmount() {
-  const int64_t sum = int64_t{SafePrefs::GetInt(keys::MoneyBonusFirst, 0)} + SafePrefs::GetInt(keys::MoneyBonusSecond, 0);
+  const int64_t sum =
+      int64_t{SafePrefs::GetInt(keys::MoneyBonusFirst, 0)} + SafePrefs::GetInt(keys::MoneyBonusSecond, 0);
   return tg::RoundToInt(static_cast<float>(sum) * 1.5f);
 }
 
@@ -34,13 +35,17 @@ void ButtonsScripts::HandleUserEarnedReward(tg::AdObject&, const tg::AdEventArgs
       MultiplyAlreadyWas = true;
       TAGALONG_REQUIRED(ButtonOfMultiplyBalance).SetActive(false);
       break;
-    case 2: SpinWheel(); break;
+    case 2:
+      SpinWheel();
+      break;
     case 1: {
-      SafePrefs::SetInt(keys::Balance, tg::ClampToInt32(int64_t{SafePrefs::GetInt(keys::Balance, 0)} + MoneyBonusAmount()));
+      SafePrefs::SetInt(keys::Balance,
+                        tg::ClampToInt32(int64_t{SafePrefs::GetInt(keys::Balance, 0)} + MoneyBonusAmount()));
       engine().scenes().Load(kCityScene);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -50,14 +55,23 @@ void ButtonsScripts::SpinWheel() {
   clips().Play(kWheelClips.at(static_cast<size_t>(lucky)));
   TAGALONG_REQUIRED(WinningPanelItems.at(static_cast<size_t>(lucky))).SetActive(true);
   switch (lucky) {
-    case 0: AdditionalMultiply = 2; break;
-    case 1: AdditionalMultiply = 3; break;
+    case 0:
+      AdditionalMultiply = 2;
+      break;
+    case 1:
+      AdditionalMultiply = 3;
+      break;
     case 2:
       SafePrefs::SetFloat(keys::EarningsPerGame, SafePrefs::GetFloat(keys::EarningsPerGame, 0.0f) + 100.0f);
       break;
-    case 3: AdditionalTime = 15; break;
-    case 4: AdditionalTime = 30; break;
-    default: break;
+    case 3:
+      AdditionalTime = 15;
+      break;
+    case 4:
+      AdditionalTime = 30;
+      break;
+    default:
+      break;
   }
 }
 
@@ -85,10 +99,17 @@ void ButtonsScripts::UpdateResultPanel() {
   }
   float target = 0.0f;
   switch (GameNumberForWheel) {
-    case 1: target = 0.75f; break;
-    case 2: target = 0.5f; break;
-    case 3: target = 0.25f; break;
-    default: return;
+    case 1:
+      target = 0.75f;
+      break;
+    case 2:
+      target = 0.5f;
+      break;
+    case 3:
+      target = 0.25f;
+      break;
+    default:
+      return;
   }
   tg::Image& block = TAGALONG_REQUIRED(WheelBlockPanel);
   block.SetFillAmount(tg::Lerp(block.fillAmount(), target, now.deltaTime));

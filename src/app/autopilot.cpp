@@ -145,8 +145,10 @@ void Autopilot::Steer(tg::Engine& engine) {
   }
   const double now = engine.time().time;
   const tg::Vec3 from = avatar->transform().position();
-  if (target_ && !Meetable(*target_, mode_)) Forget();  // met: on to the next one at once
-  else if (target_ && now - choseAt_ >= kReplanSeconds) GiveUpIfStuck(now);
+  if (target_ && !Meetable(*target_, mode_))
+    Forget();  // met: on to the next one at once
+  else if (target_ && now - choseAt_ >= kReplanSeconds)
+    GiveUpIfStuck(now);
   if (now - choseAt_ >= kReplanSeconds) Choose(engine, from, now);
   if (!target_) {
     stick->Release();

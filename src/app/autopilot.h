@@ -52,8 +52,8 @@ class Autopilot {
   tg::GameObject* target_ = nullptr;
   std::vector<tg::Vec3> path_;  // corners still to reach, the avatar's position dropped
   double choseAt_ = -1e9;
-  float bestLength_ = 0.0f;   // shortest way to the target seen since the last progress
-  double progressAt_ = 0.0;   // when the way last got shorter by kProgress
+  float bestLength_ = 0.0f;  // shortest way to the target seen since the last progress
+  double progressAt_ = 0.0;  // when the way last got shorter by kProgress
   SetAside abandoned_;
   int givenUp_ = 0;
 };

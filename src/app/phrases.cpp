@@ -33,7 +33,8 @@ constexpr PhraseForms kPhrases[] = {
     {P::MoneyBonusBody, "Посмотри видео и получи в полтора раза больше, чем заработал за две последние игры",
      "Watch a video and get one and a half times what you earned in your last two games"},
     {P::WatchVideo, "Смотреть видео", "Watch video"},
-    {P::MoneyBonusInfoBody, "Сыграй ещё, и бонус твой. Осталось игр:", "Play a bit more and the bonus is yours. Games left:"},
+    {P::MoneyBonusInfoBody,
+     "Сыграй ещё, и бонус твой. Осталось игр:", "Play a bit more and the bonus is yours. Games left:"},
     {P::OurGamesTitle, "Наши игры", "Our games"},
     {P::OurGroup, "Наша группа", "Our group"},
     {P::Close, "Закрыть", "Close"},
@@ -123,7 +124,8 @@ constexpr PhraseForms kPhrases[] = {
     {P::SaveNoSpace, "Прогресс не сохраняется: нет места на диске", "Progress isn't being saved: the disk is full"},
     {P::SaveBusy, "Прогресс не сохраняется: файл занят другой программой",
      "Progress isn't being saved: another program is using the file"},
-    {P::SaveDenied, "Прогресс не сохраняется: нет доступа к файлу", "Progress isn't being saved: no access to the file"},
+    {P::SaveDenied, "Прогресс не сохраняется: нет доступа к файлу",
+     "Progress isn't being saved: no access to the file"},
     {P::SaveFailing, "Прогресс не сохраняется: ошибка записи", "Progress isn't being saved: the file can't be written"},
 };
 static_assert(std::size(kPhrases) == static_cast<size_t>(Phrase::Count), "one row a phrase");
@@ -160,7 +162,9 @@ const char* PhraseIn(Language language, Phrase phrase) {
 
 const char* Say(Phrase phrase) { return PhraseIn(gLanguage, phrase); }
 
-std::string Say(Phrase phrase, std::initializer_list<std::string_view> values) { return SayIn(gLanguage, phrase, values); }
+std::string Say(Phrase phrase, std::initializer_list<std::string_view> values) {
+  return SayIn(gLanguage, phrase, values);
+}
 
 std::string SayIn(Language language, Phrase phrase, std::initializer_list<std::string_view> values) {
   return Filled(PhraseIn(language, phrase), values);
@@ -180,7 +184,8 @@ const char* LanguageCode(Language language) { return language == Language::Engli
 Language LanguageOfLocale(std::string_view locale) {
   // The language is what comes before the territory, the encoding or the modifier.
   const std::string_view code = locale.substr(0, locale.find_first_of("_-.@"));
-  if (code.size() == 2 && (code[0] == 'e' || code[0] == 'E') && (code[1] == 'n' || code[1] == 'N')) return Language::English;
+  if (code.size() == 2 && (code[0] == 'e' || code[0] == 'E') && (code[1] == 'n' || code[1] == 'N'))
+    return Language::English;
   return Language::Russian;
 }
 

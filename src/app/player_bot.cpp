@@ -97,8 +97,7 @@ void PlayerBot::Release(tg::Engine& engine) {
   Forget();
 }
 
-tg::GameObject* PlayerBot::Look(tg::Engine& engine, const tg::GameObject& camera, const tg::Vec3& from,
-                                double now) {
+tg::GameObject* PlayerBot::Look(tg::Engine& engine, const tg::GameObject& camera, const tg::Vec3& from, double now) {
   ignored_.Expire(now);
   const int32_t mode = PlayerJoystick::GameMode;
   tg::GameObject* nearest = nullptr;
@@ -119,8 +118,7 @@ tg::GameObject* PlayerBot::Look(tg::Engine& engine, const tg::GameObject& camera
       nearestDistance = distance;
     }
   });
-  if (lookingStillSeen && nearest != looking_ && nearestDistance > kSwitchShare * lookingDistance)
-    return looking_;
+  if (lookingStillSeen && nearest != looking_ && nearestDistance > kSwitchShare * lookingDistance) return looking_;
   return nearest;
 }
 

@@ -63,7 +63,7 @@ class PlayerBot {
   Options options_;
   std::mt19937 random_;
   SceneWatch watch_;
-  std::deque<Sight> seen_;  // what the screen showed over the last kReactionSeconds and a bit
+  std::deque<Sight> seen_;             // what the screen showed over the last kReactionSeconds and a bit
   tg::GameObject* looking_ = nullptr;  // the pedestrian the eye is on now
   tg::GameObject* acting_ = nullptr;   // the one the hand steers for
   float bestDistance_ = 0.0f;          // nearest the avatar has come to it

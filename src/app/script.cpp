@@ -66,7 +66,8 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     auto number = [&](size_t i, double lo, double hi) {
       double v = 0;
       if (!ParseNumber(w[i], v) || v < lo || v > hi)
-        throw fail(w[0] + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + Quoted(w[i]));
+        throw fail(w[0] + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
+                   Quoted(w[i]));
       return v;
     };
     ScriptCommand c{K::Quit, lineNo, {}, 0, 0, 0, 0, false};
@@ -175,8 +176,10 @@ bool ScriptRunner::Advance(tg::Engine& engine) {
 
 void ScriptRunner::Hold(tg::Engine& engine) {
   if (autopilotOn_) {
-    if (playerBot_) playerBot_->Steer(engine);
-    else autopilot_.Steer(engine);
+    if (playerBot_)
+      playerBot_->Steer(engine);
+    else
+      autopilot_.Steer(engine);
     return;
   }
   // Every frame: a scene reload brings a new joystick.
@@ -189,8 +192,10 @@ void ScriptRunner::Hold(tg::Engine& engine) {
 
 void ScriptRunner::ReleasePilot(tg::Engine& engine) {
   if (autopilotOn_) {
-    if (playerBot_) playerBot_->Release(engine);
-    else autopilot_.Release(engine);
+    if (playerBot_)
+      playerBot_->Release(engine);
+    else
+      autopilot_.Release(engine);
   }
   autopilotOn_ = false;
   playerBot_.reset();
@@ -206,27 +211,36 @@ bool ScriptRunner::RunCommands(tg::Engine& engine) {
     if (waiting_) {
       bool over = false;
       switch (c.kind) {
-        case K::Wait: over = now + kTimeEpsilon >= waitUntilTime_; break;
-        case K::Frames: over = frame >= waitUntilFrame_; break;
+        case K::Wait:
+          over = now + kTimeEpsilon >= waitUntilTime_;
+          break;
+        case K::Frames:
+          over = frame >= waitUntilFrame_;
+          break;
         case K::Until: {
           tg::GameObject* o = engine.scene() ? engine.scene()->Find(c.target) : nullptr;
-          if (o && o->activeInHierarchy() && !engine.scenes().loadPending()) over = true;
+          if (o && o->activeInHierarchy() && !engine.scenes().loadPending())
+            over = true;
           else if (now + kTimeEpsilon >= waitUntilTime_)
             return Fail(c, Quoted(c.target) + " was not shown within " + std::to_string(c.seconds) + " s");
           break;
         }
         case K::AdWatch: {
           tg::AdOnScreen ad;
-          if (AdsOf(engine) && AdsOf(engine)->onScreen(ad) && ad.countdownOver) over = true;
+          if (AdsOf(engine) && AdsOf(engine)->onScreen(ad) && ad.countdownOver)
+            over = true;
           else if (now + kTimeEpsilon >= waitUntilTime_)
             return Fail(c, "no ad was watched to its end within " + std::to_string(c.seconds) + " s");
           break;
         }
         case K::Settle:
-          if (StartupSettled(engine)) over = true;
-          else if (now + kTimeEpsilon >= waitUntilTime_) return Fail(c, "start-up did not come to rest");
+          if (StartupSettled(engine))
+            over = true;
+          else if (now + kTimeEpsilon >= waitUntilTime_)
+            return Fail(c, "start-up did not come to rest");
           break;
-        default: over = true;
+        default:
+          over = true;
       }
       if (!over) return true;
       waiting_ = false;
@@ -234,12 +248,22 @@ bool ScriptRunner::RunCommands(tg::Engine& engine) {
       continue;
     }
     switch (c.kind) {
-      case K::Wait: waitUntilTime_ = now + c.seconds; break;
-      case K::Frames: waitUntilFrame_ = frame + static_cast<uint64_t>(c.frames); break;
+      case K::Wait:
+        waitUntilTime_ = now + c.seconds;
+        break;
+      case K::Frames:
+        waitUntilFrame_ = frame + static_cast<uint64_t>(c.frames);
+        break;
       case K::Until:
-      case K::AdWatch: waitUntilTime_ = now + c.seconds; break;
-      case K::Settle: waitUntilTime_ = now + kSettleSeconds; break;
-      case K::Quit: next_ = commands_.size(); return false;
+      case K::AdWatch:
+        waitUntilTime_ = now + c.seconds;
+        break;
+      case K::Settle:
+        waitUntilTime_ = now + kSettleSeconds;
+        break;
+      case K::Quit:
+        next_ = commands_.size();
+        return false;
       default:
         if (!RunInstant(engine, c)) return false;
         ++next_;
@@ -281,12 +305,15 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       return true;
     }
     case K::Shown:
-      out << "shown " << tg::Escaped(c.target) << " = " << (target && target->activeInHierarchy() ? "yes" : "no") << "\n";
+      out << "shown " << tg::Escaped(c.target) << " = " << (target && target->activeInHierarchy() ? "yes" : "no")
+          << "\n";
       return true;
     case K::Pref:
       out << "pref " << tg::Escaped(c.target) << " = ";
-      if (c.asFloat) out << SafePrefs::GetFloat(c.target, 0.0f) << "\n";
-      else out << SafePrefs::GetInt(c.target, 0) << "\n";
+      if (c.asFloat)
+        out << SafePrefs::GetFloat(c.target, 0.0f) << "\n";
+      else
+        out << SafePrefs::GetInt(c.target, 0) << "\n";
       return true;
     case K::SetPref:
       SafePrefs::SetInt(c.target, c.value);
@@ -328,7 +355,8 @@ bool ScriptRunner::RunInstant(tg::Engine& engine, const ScriptCommand& c) {
       out << "closed the ad" << (ad.rewarded && !ad.countdownOver ? " before its reward" : "") << "\n";
       return true;
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 

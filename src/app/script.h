@@ -46,8 +46,26 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Stick, Autopilot, Wait, Frames, Until, Settle, Text, Shown, Pref, SetPref, Clip, Screen,
-                    Screenshot, Coverage, Quit, AdWatch, AdClose };
+  enum class Kind {
+    Press,
+    Stick,
+    Autopilot,
+    Wait,
+    Frames,
+    Until,
+    Settle,
+    Text,
+    Shown,
+    Pref,
+    SetPref,
+    Clip,
+    Screen,
+    Screenshot,
+    Coverage,
+    Quit,
+    AdWatch,
+    AdClose
+  };
   Kind kind;
   int line = 0;
   std::string target;  // name, path, key or file

@@ -38,7 +38,8 @@ void ParseSettings(const std::string& text, const std::string& fileName, GameSet
   if (!doc.is_object()) throw SettingsError(where + " must hold a JSON object");
   for (const auto& [key, value] : doc.items()) {
     if (key == "language") {
-      const std::optional<Language> language = value.is_string() ? LanguageNamed(value.get<std::string>()) : std::nullopt;
+      const std::optional<Language> language =
+          value.is_string() ? LanguageNamed(value.get<std::string>()) : std::nullopt;
       if (!language) throw SettingsError(where + ": \"language\" must be \"ru\" or \"en\"");
       settings.language = language;
       continue;
@@ -59,23 +60,27 @@ void LoadSettingsFile(const std::filesystem::path& file, GameSettings& settings)
 void ValidateSettings(const GameSettings& s) {
   // ads_url may be empty (the house ads); when set it is held to what every other address is.
   const std::pair<const char*, const std::string*> addresses[] = {
-      {"connectivity_url", &s.connectivityUrl}, {"privacy_policy_url", &s.privacyPolicyUrl},
+      {"connectivity_url", &s.connectivityUrl},   {"privacy_policy_url", &s.privacyPolicyUrl},
       {"our_game_first_url", &s.ourGameFirstUrl}, {"our_game_second_url", &s.ourGameSecondUrl},
-      {"social_group_url", &s.socialGroupUrl}, {"ads_url", &s.adsUrl},
+      {"social_group_url", &s.socialGroupUrl},    {"ads_url", &s.adsUrl},
   };
   for (const auto& [name, value] : addresses) {
     if (value == &s.adsUrl && value->empty()) continue;
     if (value->size() > kMaxAddressBytes)
-      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAddressBytes) + " bytes: " + Quoted(*value));
-    if (!tg::IsWebAddress(*value)) throw SettingsError(std::string(name) + " is not an http or https address: " + Quoted(*value));
+      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAddressBytes) +
+                          " bytes: " + Quoted(*value));
+    if (!tg::IsWebAddress(*value))
+      throw SettingsError(std::string(name) + " is not an http or https address: " + Quoted(*value));
   }
   const std::pair<const char*, const std::string*> ids[] = {
-      {"interstitial_ad_unit_id", &s.interstitialAdUnitId}, {"rewarded_ad_unit_id", &s.rewardedAdUnitId},
+      {"interstitial_ad_unit_id", &s.interstitialAdUnitId},
+      {"rewarded_ad_unit_id", &s.rewardedAdUnitId},
   };
   for (const auto& [name, value] : ids) {
     if (value->empty()) throw SettingsError(std::string(name) + " is empty");
     if (value->size() > kMaxAdUnitIdBytes)
-      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAdUnitIdBytes) + " bytes: " + Quoted(*value));
+      throw SettingsError(std::string(name) + " is longer than " + std::to_string(kMaxAdUnitIdBytes) +
+                          " bytes: " + Quoted(*value));
   }
 }
 
@@ -137,42 +142,51 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (i + 1 >= argc) throw SettingsError("option " + arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--help" || arg == "-h") cl.help = true;
-    else if (arg == "--version") cl.version = true;
-    else if (arg == "--settings") settingsFile = value();
+    if (arg == "--help" || arg == "-h")
+      cl.help = true;
+    else if (arg == "--version")
+      cl.version = true;
+    else if (arg == "--settings")
+      settingsFile = value();
     else if (arg == "--data-dir") {
       const std::string dir = value();
       if (dir.empty()) throw SettingsError("option --data-dir needs a directory");
       cl.dataDir = dir;
-    } else if (arg == "--connectivity-url") connectivityUrl = value();
-    else if (arg == "--ads-url") adsUrl = value();
+    } else if (arg == "--connectivity-url")
+      connectivityUrl = value();
+    else if (arg == "--ads-url")
+      adsUrl = value();
     else if (arg == "--ads") {
       const std::string v = value();
       if (v != "on" && v != "off") throw SettingsError("option --ads needs on or off, got " + Quoted(v));
       adsOff = v == "off";
-    }
-    else if (arg == "--language") {
+    } else if (arg == "--language") {
       const std::string v = value();
       language = LanguageNamed(v);
       if (!language) throw SettingsError("option --language needs ru or en, got " + Quoted(v));
-    }
-    else if (arg == "--press") cl.presses.push_back(value());
-    else if (arg == "--script") cl.script = value();
-    else if (arg == "--headless") cl.headless = true;
-    else if (arg == "--fullscreen") cl.fullscreen = true;
-    else if (arg == "--stats") cl.stats = true;
+    } else if (arg == "--press")
+      cl.presses.push_back(value());
+    else if (arg == "--script")
+      cl.script = value();
+    else if (arg == "--headless")
+      cl.headless = true;
+    else if (arg == "--fullscreen")
+      cl.fullscreen = true;
+    else if (arg == "--stats")
+      cl.stats = true;
     else if (arg == "--window") {
       const std::string v = value();
       if (!ParseWindowSize(v, cl.windowWidth, cl.windowHeight))
         throw SettingsError("option --window needs WIDTHxHEIGHT from 64 to 8192, got " + Quoted(v));
-    }
-    else if (arg == "--seed") {
+    } else if (arg == "--seed") {
       const std::string v = value();
       uint64_t seed = 0;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
-      if (ec != std::errc() || end != v.data() + v.size()) throw SettingsError("option --seed needs a whole number, got " + Quoted(v));
+      if (ec != std::errc() || end != v.data() + v.size())
+        throw SettingsError("option --seed needs a whole number, got " + Quoted(v));
       cl.seed = seed;
-    } else throw SettingsError("unknown option " + Quoted(arg) + " (see --help)");
+    } else
+      throw SettingsError("unknown option " + Quoted(arg) + " (see --help)");
   }
   if (settingsFile) LoadSettingsFile(*settingsFile, cl.settings);
   if (connectivityUrl) cl.settings.connectivityUrl = *connectivityUrl;

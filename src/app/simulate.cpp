@@ -82,8 +82,8 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
 struct Offer {
   enum class Where { Menu, LooksTab, BonusesTab } where;
   std::string name;
-  std::string buy;             // the button that buys it
-  std::string wear;            // looks: the button that wears it once owned
+  std::string buy;              // the button that buys it
+  std::string wear;             // looks: the button that wears it once owned
   bool creditsInstead = false;  // the price is a threshold: buying puts coins in
 };
 
@@ -94,8 +94,9 @@ std::vector<Offer> Catalogue() {
   };
   for (const LookEntry& look : kLooks) {
     if (!look.priceKey) continue;
-    const std::string card = std::string("Canvas/ShopPanel/LooksTab/") + (look.index == kRareLook ? "RareCardFrame/" : "") +
-                             "LookCard" + std::to_string(look.index);
+    const std::string card = std::string("Canvas/ShopPanel/LooksTab/") +
+                             (look.index == kRareLook ? "RareCardFrame/" : "") + "LookCard" +
+                             std::to_string(look.index);
     offers.push_back({Offer::Where::LooksTab, std::string(look.name), card + "/Buy", card + "/Wear", false});
   }
   for (const BonusEntry& bonus : kBonuses)
@@ -190,7 +191,9 @@ class Player {
     }
     return done();
   }
-  void Idle(double seconds) { RunUntil([] { return false; }, seconds); }
+  void Idle(double seconds) {
+    RunUntil([] { return false; }, seconds);
+  }
   // Presses as a person does: a moment after the last press, and as soon as the button can be
   // pressed (after the clip that brings it in).
   void Press(const std::string& button, double seconds = 5.0) {
@@ -200,9 +203,8 @@ class Player {
   }
   // After a load was asked for: the new scene's menu, once start-up has come to rest there.
   void AwaitMenu(int loadsBefore, bool mustReload = true) {
-    const bool rested = RunUntil([&] {
-      return (!mustReload || engine_.scenes().loadsDone() > loadsBefore) && StartupSettled(engine_);
-    });
+    const bool rested = RunUntil(
+        [&] { return (!mustReload || engine_.scenes().loadsDone() > loadsBefore) && StartupSettled(engine_); });
     if (!rested) throw Stop("the menu did not come back");
     if (!Shown("Canvas/MenuPanel")) throw Stop("start-up came to rest without the menu");
     // The menu comes in with its clips; a person looks before pressing.
@@ -228,9 +230,10 @@ class Player {
     if (!RunUntil([] { return ButtonsScripts::StartGame; })) throw Stop("the game did not start");
     auto* counter = Find("Canvas/GamePanel/FollowerCount");
     FollowerCount* met = counter ? counter->GetComponent<FollowerCount>() : nullptr;
-    std::variant<PlayerBot, Autopilot> bot = options_.playerBot
-        ? std::variant<PlayerBot, Autopilot>(PlayerBot({.aspect = 540.0f / 960.0f, .seed = static_cast<uint32_t>(options_.seed + row.game)}))
-        : std::variant<PlayerBot, Autopilot>(Autopilot{});
+    std::variant<PlayerBot, Autopilot> bot =
+        options_.playerBot ? std::variant<PlayerBot, Autopilot>(PlayerBot(
+                                 {.aspect = 540.0f / 960.0f, .seed = static_cast<uint32_t>(options_.seed + row.game)}))
+                           : std::variant<PlayerBot, Autopilot>(Autopilot{});
     tg::GameObject* lose = Controller().LosePanel;
     for (double t = 0.0; !lose->activeInHierarchy(); t += kDt) {
       if (t > kGameLimitSeconds) throw Stop("the game did not end");
@@ -269,7 +272,8 @@ class Player {
 
   void MenuVisit(GameRow& row) {
     // The money bonus, when due, waits for its video to load.
-    if (Shown("Canvas/MenuPanel/BonusMoneyButton2")) RunUntil([&] { return Shown("Canvas/MenuPanel/BonusMoneyButton1"); }, 8.0);
+    if (Shown("Canvas/MenuPanel/BonusMoneyButton2"))
+      RunUntil([&] { return Shown("Canvas/MenuPanel/BonusMoneyButton1"); }, 8.0);
     if (Shown("Canvas/MenuPanel/BonusMoneyButton1")) {
       const int64_t amount = ShownAmount("Canvas/MenuPanel/BonusMoneyButton1/AmountOfMoneyBonusInfoText");
       Press("BonusMoneyButton1");
@@ -429,7 +433,8 @@ SimulateOptions ParseSimulateArgs(const std::vector<std::string>& args) {
       options.games = static_cast<int>(number(option, value, kMaxGames));
       if (options.games < 1) throw SimulateError("--games takes at least 1");
     } else if (option == "--player") {
-      if (value != "autopilot" && value != "player") throw SimulateError("--player takes autopilot or player, not " + tg::Quoted(value));
+      if (value != "autopilot" && value != "player")
+        throw SimulateError("--player takes autopilot or player, not " + tg::Quoted(value));
       options.playerBot = value == "player";
     } else if (option == "--seed") {
       options.seed = number(option, value, UINT32_MAX);
@@ -466,7 +471,8 @@ SimulationResult RunSimulation(const SimulateOptions& options, std::ostream& log
     result.walletAtStart = player.Start();
     for (int game = 1; game <= options.games; ++game) {
       result.rows.push_back(player.Play(game));
-      if (game % 100 == 0) log << "game " << game << ": wallet " << result.rows.back().walletAfter << "\n" << std::flush;
+      if (game % 100 == 0)
+        log << "game " << game << ": wallet " << result.rows.back().walletAfter << "\n" << std::flush;
       // A long run leaves a report of the games so far, should it be stopped.
       if (game % kReportEvery == 0 && game < options.games) {
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -495,8 +501,8 @@ std::string SummaryText(const SimulationResult& result, const SimulateOptions& o
   std::ostringstream out;
   const double minutes = result.rows.empty() ? 0.0 : result.rows.back().minutesAfter;
   out << "Simulated progression: " << result.rows.size() << " games by the "
-      << (options.playerBot ? "player-like bot" : "autopilot") << ", seed " << options.seed << ", "
-      << Minutes(minutes) << " minutes of play, menus and ads.\n";
+      << (options.playerBot ? "player-like bot" : "autopilot") << ", seed " << options.seed << ", " << Minutes(minutes)
+      << " minutes of play, menus and ads.\n";
   out << "Policy: after each game the cheapest affordable upgrade, look or bonus, again until nothing is\n"
          "affordable; each look worn when bought; the grow mode once open; every ad watched.\n";
   out << "Wallet at start " << result.walletAtStart << ", at the end "

@@ -48,15 +48,15 @@ struct GameRow {
   int64_t shopCredit = 0;  // coins a purchase put in (the bonus that pays instead of costing)
   int64_t spent = 0;
   std::vector<std::string> bought;
-  int64_t walletAfter = 0;  // as the menu shows it once the spending is done
+  int64_t walletAfter = 0;    // as the menu shows it once the spending is done
   double minutesAfter = 0.0;  // of play, menus and ads since the first start
 };
 
 struct SimulationResult {
   std::vector<GameRow> rows;
   int64_t walletAtStart = 0;
-  double seconds = 0.0;         // of the processor's clock for the whole run
-  std::string failure;          // why the run stopped early; empty when every game was played
+  double seconds = 0.0;  // of the processor's clock for the whole run
+  std::string failure;   // why the run stopped early; empty when every game was played
 };
 
 // Plays the games; the store lives in out/progress. Writes out/games.csv, out/summary.txt and the

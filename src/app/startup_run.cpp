@@ -23,7 +23,8 @@ namespace {
 
 std::string PathOf(const tg::GameObject& object) {
   std::string path = object.name();
-  for (const tg::Transform* t = object.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+  for (const tg::Transform* t = object.transform().parent(); t; t = t->parent())
+    path = t->gameObject().name() + "/" + path;
   return path;
 }
 
@@ -38,7 +39,8 @@ std::vector<tg::Button*> PressableButtons(tg::Scene& scene, const std::string& n
   }
   std::vector<tg::Button*> pressable;
   for (tg::GameObject* o : named)
-    if (auto* b = o->GetComponent<tg::Button>(); b && b->isActiveAndEnabled() && b->interactable) pressable.push_back(b);
+    if (auto* b = o->GetComponent<tg::Button>(); b && b->isActiveAndEnabled() && b->interactable)
+      pressable.push_back(b);
   return pressable;
 }
 
@@ -62,11 +64,13 @@ bool PressButton(tg::Engine& engine, const std::string& nameOrPath, std::string*
   }
   tg::Button* button = buttons.front();
   tg::Vec2 centre;
-  if (!tg::CanvasCenterOf(*scene, button->gameObject(), centre)) return Refuse(why, quoted + " is not on a shown canvas");
+  if (!tg::CanvasCenterOf(*scene, button->gameObject(), centre))
+    return Refuse(why, quoted + " is not on a shown canvas");
   const tg::UiHit hit = tg::HitAt(*scene, centre);
   if (hit.button != button) {
     const tg::GameObject* cover = hit.button ? &hit.button->gameObject() : hit.object;
-    return Refuse(why, quoted + " is covered by " + (cover ? PathOf(*cover) : std::string("nothing that takes a press")));
+    return Refuse(why,
+                  quoted + " is covered by " + (cover ? PathOf(*cover) : std::string("nothing that takes a press")));
   }
   bool pressed = false;
   engine.Guard([&] { pressed = button->Press(); });

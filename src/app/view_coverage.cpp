@@ -87,7 +87,8 @@ ViewCoverage MeasureViewCoverage(tg::Scene& scene, const IdPainter& paint) {
   };
   v.fadedBuilding = share(all, kFadedBuilding, whole.ids.size());
   v.opaqueBuildingsLowerHalf =
-      share(lower, kOpaqueBuilding, whole.ids.size() - static_cast<size_t>(whole.height / 2) * static_cast<size_t>(whole.width));
+      share(lower, kOpaqueBuilding,
+            whole.ids.size() - static_cast<size_t>(whole.height / 2) * static_cast<size_t>(whole.width));
 
   // Seen through the faded building, as it is drawn: what shows of the avatar and the followers.
   const auto seen = Count(paint([&](const tg::MeshRenderer& r) {
@@ -95,7 +96,8 @@ ViewCoverage MeasureViewCoverage(tg::Scene& scene, const IdPainter& paint) {
     return id == kFadedBuilding ? tg::kNotDrawn : id;
   }));
   // Each alone against nothing: the avatar's whole silhouette, and the followers' (among themselves).
-  const auto avatarAlone = Count(paint([&](const tg::MeshRenderer& r) { return idOf(r) == kAvatar ? kAvatar : tg::kNotDrawn; }));
+  const auto avatarAlone =
+      Count(paint([&](const tg::MeshRenderer& r) { return idOf(r) == kAvatar ? kAvatar : tg::kNotDrawn; }));
   const auto followersAlone =
       Count(paint([&](const tg::MeshRenderer& r) { return idOf(r) >= kFirstFollower ? idOf(r) : tg::kNotDrawn; }));
 

@@ -21,11 +21,11 @@ namespace tagalong {
 using IdPainter = std::function<tg::IdPicture(const tg::IdOf& idOf)>;
 
 struct ViewCoverage {
-  bool inGame = false;        // false: no game runs, nothing else is measured
-  float avatarShown = 0.0f;   // share of the avatar's own silhouette that shows
-  int followersNear = 0;      // joined followers within kNearFollower of the avatar
-  int followersNearShown = 0; // of them, those with at least half of their silhouette showing
-  float fadedBuilding = 0.0f; // share of the screen the faded building covers
+  bool inGame = false;                    // false: no game runs, nothing else is measured
+  float avatarShown = 0.0f;               // share of the avatar's own silhouette that shows
+  int followersNear = 0;                  // joined followers within kNearFollower of the avatar
+  int followersNearShown = 0;             // of them, those with at least half of their silhouette showing
+  float fadedBuilding = 0.0f;             // share of the screen the faded building covers
   float opaqueBuildingsLowerHalf = 0.0f;  // share of the screen's lower half that opaque buildings cover
 
   bool avatarFullyVisible() const { return avatarShown >= kFullyVisible; }

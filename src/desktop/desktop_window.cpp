@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "desktop/font_atlas.h"
-#include "desktop/gl_render_target.h"
 #include "desktop/gl_id_pass.h"
+#include "desktop/gl_render_target.h"
 #include "desktop/gl_scene_renderer.h"
 #include "desktop/picture_atlas.h"
 #include "desktop/ui_input.h"
@@ -253,7 +253,8 @@ bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) 
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = rgba.data() + static_cast<size_t>(h - 1 - y) * w * 4;
     uint8_t* dst = rgb.data() + static_cast<size_t>(y) * w * 3;
-    for (int x = 0; x < w; ++x) dst[x * 3] = src[x * 4], dst[x * 3 + 1] = src[x * 4 + 1], dst[x * 3 + 2] = src[x * 4 + 2];
+    for (int x = 0; x < w; ++x)
+      dst[x * 3] = src[x * 4], dst[x * 3 + 1] = src[x * 4 + 1], dst[x * 3 + 2] = src[x * 4 + 2];
   }
   if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) return fail("cannot write \"" + path + "\"");
   return true;

@@ -133,13 +133,16 @@ Glyph FontAtlas::Bake(char32_t codepoint) {
 }
 
 float FontAtlas::Kerning(char32_t left, char32_t right) const {
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left), static_cast<int>(right))) *
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left), static_cast<int>(right))) *
          emScale_;
 }
 
 void FontAtlas::MarkDirty(int first, int end) {
-  if (dirtyFirst_ == dirtyEnd_) dirtyFirst_ = first, dirtyEnd_ = end;
-  else dirtyFirst_ = std::min(dirtyFirst_, first), dirtyEnd_ = std::max(dirtyEnd_, end);
+  if (dirtyFirst_ == dirtyEnd_)
+    dirtyFirst_ = first, dirtyEnd_ = end;
+  else
+    dirtyFirst_ = std::min(dirtyFirst_, first), dirtyEnd_ = std::max(dirtyEnd_, end);
 }
 
 void FontAtlas::Wipe() {
@@ -199,8 +202,10 @@ TextLayout FontAtlas::Fit(std::string_view utf8, float fontSize, float minFontSi
   while (lo < hi) {
     const size_t mid = (lo + hi + 1) / 2;
     TextLayout l = cut(mid);
-    if (fits(l)) lo = mid, best = std::move(l);
-    else hi = mid - 1;
+    if (fits(l))
+      lo = mid, best = std::move(l);
+    else
+      hi = mid - 1;
   }
   return best;
 }
@@ -260,8 +265,10 @@ TextLayout FontAtlas::LayoutOnce(std::string_view utf8, float fontSize, Text::Al
       }
       const float a = advanceAt(j, begin);
       if (maxWidth > 0.0f && width + a > maxWidth && j > begin && cps[j] != U' ') {
-        if (lastSpace != SIZE_MAX) end = lastSpace, next = lastSpace + 1;
-        else end = j, next = j, ++out.splitWords;
+        if (lastSpace != SIZE_MAX)
+          end = lastSpace, next = lastSpace + 1;
+        else
+          end = j, next = j, ++out.splitWords;
         break;
       }
       if (cps[j] == U' ') lastSpace = j;
@@ -287,8 +294,10 @@ TextLayout FontAtlas::LayoutOnce(std::string_view utf8, float fontSize, Text::Al
     const float w = line.width * fontSize;
     out.width = std::max(out.width, w);
     float pen = rect.min.x;
-    if (align == Text::Align::Center) pen = rect.center().x - w * 0.5f;
-    else if (align == Text::Align::Right) pen = rect.max.x - w;
+    if (align == Text::Align::Center)
+      pen = rect.center().x - w * 0.5f;
+    else if (align == Text::Align::Right)
+      pen = rect.max.x - w;
     for (size_t j = line.begin; j < line.end; ++j) {
       if (j > line.begin) pen += Kerning(cps[j - 1], cps[j]) * fontSize;
       const Glyph& g = GetGlyph(cps[j]);

@@ -16,12 +16,12 @@
 namespace tg {
 
 struct Glyph {
-  float advance = 0.0f;   // pen advance, in em
-  bool hasBitmap = false; // false for spaces and glyphs the atlas had no room for
-  int x = 0, y = 0;       // top-left of the cell in the atlas, pixels
-  int w = 0, h = 0;       // cell size, pixels
-  float left = 0.0f;      // cell's left edge from the pen, in em
-  float top = 0.0f;       // cell's top edge above the baseline, in em
+  float advance = 0.0f;    // pen advance, in em
+  bool hasBitmap = false;  // false for spaces and glyphs the atlas had no room for
+  int x = 0, y = 0;        // top-left of the cell in the atlas, pixels
+  int w = 0, h = 0;        // cell size, pixels
+  float left = 0.0f;       // cell's left edge from the pen, in em
+  float top = 0.0f;        // cell's top edge above the baseline, in em
 };
 
 // A glyph placed by the layout: a quad in the layout's space (y up) and its atlas texture coordinates.
@@ -33,9 +33,9 @@ struct PlacedGlyph {
 struct TextLayout {
   std::vector<PlacedGlyph> glyphs;
   int lines = 0;
-  float width = 0.0f;   // widest line
-  float height = 0.0f;  // lines times line height
-  int splitWords = 0;   // line ends that fell inside a word too wide for the rectangle
+  float width = 0.0f;     // widest line
+  float height = 0.0f;    // lines times line height
+  int splitWords = 0;     // line ends that fell inside a word too wide for the rectangle
   float fontSize = 0.0f;  // the size it was laid out at
 };
 
@@ -61,8 +61,8 @@ class FontAtlas {
   const Glyph& GetGlyph(char32_t codepoint);
   bool HasGlyph(char32_t codepoint) const;
   float Kerning(char32_t left, char32_t right) const;  // in em
-  float ascent() const { return ascent_; }    // em above the baseline
-  float descent() const { return descent_; }  // em below it (positive)
+  float ascent() const { return ascent_; }             // em above the baseline
+  float descent() const { return descent_; }           // em below it (positive)
   float lineHeight() const { return ascent_ + descent_ + lineGap_; }
 
   // Width of one line of text (no breaks) at this font size.

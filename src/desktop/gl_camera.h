@@ -24,8 +24,7 @@ inline glm::mat4 ProjectionMatrix(const Camera& camera, int width, int height) {
   const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
   const float nearClip = std::max(camera.nearClip, 1e-4f);
   const float farClip = std::max(camera.farClip, nearClip * 1.001f);
-  return glm::perspective(glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip,
-                          farClip);
+  return glm::perspective(glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip, farClip);
 }
 
 // The scene's first active camera, the one that draws it; null when there is none.

@@ -125,7 +125,8 @@ IdPicture GlIdPass::Draw(Scene& scene, int width, int height, const IdOf& idOf) 
   picture.height = height;
   picture.ids.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    const uint8_t* row = &rgba[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4];  // GL: bottom first
+    const uint8_t* row =
+        &rgba[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4];  // GL: bottom first
     for (int x = 0; x < width; ++x) {
       const uint8_t* p = row + static_cast<size_t>(x) * 4;
       picture.ids[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =

@@ -51,7 +51,8 @@ GlMesh GlMeshCache::Upload(const Mesh& mesh) {
     high = glm::max(high, v.position);
   }
   gl.boundCentre = 0.5f * (low + high);
-  for (const Vertex& v : mesh.vertices) gl.boundRadius = std::max(gl.boundRadius, glm::distance(v.position, gl.boundCentre));
+  for (const Vertex& v : mesh.vertices)
+    gl.boundRadius = std::max(gl.boundRadius, glm::distance(v.position, gl.boundCentre));
   const size_t runIndices = static_cast<size_t>(GlMesh::kRunTriangles) * 3;
   if (mesh.indices.size() >= 4 * runIndices) {
     for (size_t first = 0; first + 3 <= mesh.indices.size(); first += runIndices) {
@@ -73,8 +74,8 @@ GlMesh GlMeshCache::Upload(const Mesh& mesh) {
   glBindVertexArray(gl.vao);
 
   glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
-               mesh.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
+               GL_STATIC_DRAW);
   static_assert(sizeof(Vertex) == 10 * sizeof(float));
   const auto stride = static_cast<GLsizei>(sizeof(Vertex));
   glEnableVertexAttribArray(0);

@@ -90,7 +90,7 @@ struct Batch {
   const Mesh* meshKey = nullptr;
   const Material* material = nullptr;
   bool mirrored = false;  // negative determinant: its triangles wind the other way on screen
-  size_t first = 0;  // into the frame's instance array
+  size_t first = 0;       // into the frame's instance array
   size_t count = 0;
   bool reversed = false;  // instances and triangles last to first
   // A single copy of a mesh in runs (see GlMesh): only spans [firstSpan, +spanCount) of the frame's.
@@ -168,8 +168,9 @@ struct GlSceneRenderer::Impl {
   // the time one comes round again the GPU is done with it, and no frame allocates.
   std::array<GLuint, 3> instanceBuffers{};
   std::array<size_t, 3> instanceCapacity{};
-  GLint uViewProjection = -1, uMaterialColor = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
-        uUnlit = -1, uDrawnOver = -1, uCeiling = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1, uTransparent = -1;
+  GLint uViewProjection = -1, uMaterialColor = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1, uUnlit = -1,
+        uDrawnOver = -1, uCeiling = -1, uCameraPosition = -1, uFogColor = -1, uFogStart = -1, uFogEnd = -1,
+        uTransparent = -1;
 
   GlMeshCache meshes;
   uint64_t frame = 0;

@@ -18,21 +18,21 @@
 
 #include "app/ads_config.h"
 #include "app/script.h"
-#include "desktop/desktop_window.h"
-#include "desktop/sdl_audio_backend.h"
-#include "desktop/sdl_haptics.h"
 #include "app/settings.h"
 #include "app/simulate.h"
 #include "app/startup_run.h"
+#include "desktop/desktop_window.h"
+#include "desktop/sdl_audio_backend.h"
+#include "desktop/sdl_haptics.h"
 #include "menu/buttons_scripts.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/quote.h"
-#include "platform/services/curl_http_client.h"
 #include "platform/nav/nav_mesh_cache.h"
+#include "platform/services/ads_client.h"
+#include "platform/services/curl_http_client.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/haptics.h"
-#include "platform/services/ads_client.h"
 #include "platform/services/sqlite_prefs_storage.h"
 #include "platform/services/system_browser.h"
 #include "platform/ui/describe.h"
@@ -70,8 +70,8 @@ void ReportStore(const tg::SqlitePrefsStorage& prefs) {
     std::fprintf(stderr, "tagalong: %s was damaged; kept as %s, progress starts afresh\n", file.c_str(),
                  tg::Quoted(prefs.movedAsideTo()->string()).c_str());
   if (!prefs.persistent())
-    std::fprintf(stderr, "tagalong: progress will not be saved to %s: %s%s\n", file.c_str(), prefs.unsavedReason().c_str(),
-                 prefs.readOnly() ? " (its progress is shown for this session)" : "");
+    std::fprintf(stderr, "tagalong: progress will not be saved to %s: %s%s\n", file.c_str(),
+                 prefs.unsavedReason().c_str(), prefs.readOnly() ? " (its progress is shown for this session)" : "");
 }
 
 // A frame of headless time; while the connectivity check is on the wire the frames wait for it a
@@ -99,8 +99,9 @@ void PrintScreen(tg::Engine& engine) {
   }
   std::printf("What the screen shows:\n%s", tg::DescribeVisibleUi(*scene).c_str());
   if (auto* c = tagalong::FindController(*scene); c && c->GDPRPanel && c->GDPRPanel->activeInHierarchy())
-    std::printf("\nTo give consent and check a connectivity address of your own (the default one is not for a "
-                "local run):\n  scripts/play --headless --press AcceptButton --connectivity-url http://127.0.0.1:8000/\n");
+    std::printf(
+        "\nTo give consent and check a connectivity address of your own (the default one is not for a "
+        "local run):\n  scripts/play --headless --press AcceptButton --connectivity-url http://127.0.0.1:8000/\n");
 }
 
 // What a script prints to, and the screen and seed its player bot goes by.
@@ -119,7 +120,9 @@ int RunWindowed(const tagalong::CommandLine& cl, tg::Engine& engine, tg::Desktop
   std::unique_ptr<tagalong::ScriptRunner> runner;
   if (script) {
     tagalong::ScriptRunner::Host host = ScriptHost(cl);
-    host.screenshot = [&window](const std::string& file, std::string* error) { return window.SaveScreenshot(file, error); };
+    host.screenshot = [&window](const std::string& file, std::string* error) {
+      return window.SaveScreenshot(file, error);
+    };
     host.paint = [&window, &engine](const tg::IdOf& idOf) { return window.DrawIds(engine, idOf); };
     runner = std::make_unique<tagalong::ScriptRunner>(std::move(*script), host);
   }
@@ -177,7 +180,8 @@ int RunHeadless(const tagalong::CommandLine& cl, tg::Engine& engine, DesktopServ
     settled = RunUntilSettled(engine, s);
   }
   std::printf("Tagalong %s, headless.\n", TAGALONG_VERSION);
-  if (!settled) std::printf("Start-up did not come to rest within %lld s.\n", static_cast<long long>(kSettleLimit.count()));
+  if (!settled)
+    std::printf("Start-up did not come to rest within %lld s.\n", static_cast<long long>(kSettleLimit.count()));
   PrintScreen(engine);
   return failed ? 1 : 0;
 }
@@ -211,12 +215,15 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path dataDir = cl.dataDir.value_or(tg::DefaultDataDirectory());
-  if (!tg::EnsureDirectory(dataDir) && cl.dataDir) return Fail("cannot create the data directory " + tg::Quoted(dataDir.string()));
+  if (!tg::EnsureDirectory(dataDir) && cl.dataDir)
+    return Fail("cannot create the data directory " + tg::Quoted(dataDir.string()));
   const tg::DataDirLock lock(dataDir);
   if (lock.state() == tg::DataDirLock::State::HeldByOther) {
     const std::string who = lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
-    std::fprintf(stderr, "tagalong: another copy of the game%s is running on %s; two would overwrite each other's "
-                 "progress: close it, or give this one another --data-dir\n", who.c_str(), tg::Quoted(dataDir.string()).c_str());
+    std::fprintf(stderr,
+                 "tagalong: another copy of the game%s is running on %s; two would overwrite each other's "
+                 "progress: close it, or give this one another --data-dir\n",
+                 who.c_str(), tg::Quoted(dataDir.string()).c_str());
     return kAlreadyRunning;
   }
   if (lock.state() == tg::DataDirLock::State::Failed)
@@ -232,7 +239,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver();
-        !std::getenv("SDL_VIDEODRIVER") && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        !std::getenv("SDL_VIDEODRIVER") && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
       // SDL fell back to drawing into nothing: a window nobody can see would only burn the processor.
       // Set on purpose (SDL_VIDEODRIVER=offscreen, for screenshots), it runs.
       std::fprintf(stderr, "tagalong: no display, the window cannot be seen; try --headless\n");

@@ -43,7 +43,8 @@ void PictureAtlas::TakeNew(Scene& scene, GlSceneRenderer& renderer) {
       if (&c.gameObject() != &o && c.enabled) others.push_back(&c), c.enabled = false;
     });
     std::vector<std::pair<GameObject*, bool>> chain;
-    for (Transform* t = &o.transform(); t; t = t->parent()) chain.emplace_back(&t->gameObject(), t->gameObject().activeSelf());
+    for (Transform* t = &o.transform(); t; t = t->parent())
+      chain.emplace_back(&t->gameObject(), t->gameObject().activeSelf());
     for (auto& [object, was] : chain) object->SetActive(true);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());

@@ -35,9 +35,8 @@ struct SdlAudioBackend::Chunk {
   Mix_Chunk chunk{};
 
   bool Matches(const AudioClip& clip) const {
-    return clip.sampleRate == sampleRate && clip.samples.data() == samples &&
-           clip.samples.size() == sampleCount && clip.onDemand.get() == onDemand &&
-           clip.lengthSeconds == lengthSeconds && clip.name == name;
+    return clip.sampleRate == sampleRate && clip.samples.data() == samples && clip.samples.size() == sampleCount &&
+           clip.onDemand.get() == onDemand && clip.lengthSeconds == lengthSeconds && clip.name == name;
   }
   bool empty() const { return chunk.alen == 0; }
 };
@@ -130,8 +129,8 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip) {
       entry->chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(pcm.data()));  // SDL_mixer only reads it
       entry->chunk.alen = static_cast<Uint32>(pcm.size() * sizeof(int16_t));
     } else {
-      entry->data = Convert(pcm.data(), pcm.size() * sizeof(int16_t), AUDIO_S16SYS, inRate, format_, channels_,
-                            frequency_);
+      entry->data =
+          Convert(pcm.data(), pcm.size() * sizeof(int16_t), AUDIO_S16SYS, inRate, format_, channels_, frequency_);
     }
   } else {
     std::vector<float> mono;
@@ -144,8 +143,8 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip) {
                      [](float s) { return std::clamp(s, -1.0f, 1.0f); });
     }
     if (!mono.empty())
-      entry->data = Convert(mono.data(), mono.size() * sizeof(float), AUDIO_F32SYS, inRate, format_, channels_,
-                            frequency_);
+      entry->data =
+          Convert(mono.data(), mono.size() * sizeof(float), AUDIO_F32SYS, inRate, format_, channels_, frequency_);
   }
   if (!entry->borrowed) {
     entry->chunk.abuf = entry->data.data();

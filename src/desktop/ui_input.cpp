@@ -41,11 +41,20 @@ FixedJoystick* ShownJoystick(const std::vector<CanvasLayout>& layouts) {
 
 int DirectionOf(SDL_Scancode code) {
   switch (code) {
-    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: return kLeft;
-    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: return kRight;
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_W: return kUp;
-    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: return kDown;
-    default: return -1;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A:
+      return kLeft;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D:
+      return kRight;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W:
+      return kUp;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S:
+      return kDown;
+    default:
+      return -1;
   }
 }
 
@@ -106,8 +115,10 @@ void UiInput::HandleEvent(Engine& engine, const SDL_Event& e, Vec2 windowSize, V
     case SDL_MOUSEBUTTONUP:
       // Touches come as finger events too; the mouse copies of them would press twice.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (e.type == SDL_MOUSEBUTTONDOWN) PointerDown(engine, kMouse, Vec2(e.button.x, e.button.y) * toPixels, drawableSize);
-      else PointerUp(engine, kMouse, Vec2(e.button.x, e.button.y) * toPixels, drawableSize);
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        PointerDown(engine, kMouse, Vec2(e.button.x, e.button.y) * toPixels, drawableSize);
+      else
+        PointerUp(engine, kMouse, Vec2(e.button.x, e.button.y) * toPixels, drawableSize);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -119,9 +130,12 @@ void UiInput::HandleEvent(Engine& engine, const SDL_Event& e, Vec2 windowSize, V
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a copy of a mouse event, handled as one
       const Vec2 pixel = Vec2(e.tfinger.x, e.tfinger.y) * drawableSize;
       const int64_t id = static_cast<int64_t>(e.tfinger.fingerId);
-      if (e.type == SDL_FINGERDOWN) PointerDown(engine, id, pixel, drawableSize);
-      else if (e.type == SDL_FINGERUP) PointerUp(engine, id, pixel, drawableSize);
-      else PointerMove(engine, id, pixel, drawableSize);
+      if (e.type == SDL_FINGERDOWN)
+        PointerDown(engine, id, pixel, drawableSize);
+      else if (e.type == SDL_FINGERUP)
+        PointerUp(engine, id, pixel, drawableSize);
+      else
+        PointerMove(engine, id, pixel, drawableSize);
       break;
     }
     case SDL_KEYDOWN:
@@ -131,8 +145,10 @@ void UiInput::HandleEvent(Engine& engine, const SDL_Event& e, Vec2 windowSize, V
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
         const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-        if (controllers_.count(id)) SDL_GameControllerClose(c);  // already open
-        else controllers_[id] = c;
+        if (controllers_.count(id))
+          SDL_GameControllerClose(c);  // already open
+        else
+          controllers_[id] = c;
       }
       break;
     case SDL_CONTROLLERDEVICEREMOVED:

@@ -68,7 +68,7 @@ class UiInput {
   bool keys_[4] = {false, false, false, false};
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   std::map<SDL_JoystickID, Vec2> sticks_;  // left stick, -1..1, y up
-  Vec2 lastDriven_{0.0f};  // what keys or stick last set; zero when they let go
+  Vec2 lastDriven_{0.0f};                  // what keys or stick last set; zero when they let go
 };
 
 }  // namespace tg

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "desktop/font_atlas.h"
@@ -18,14 +18,14 @@
 namespace tg {
 namespace {
 
-constexpr float kPressedScale = 0.95f;    // a held button shrinks a little ...
-constexpr float kPressedShade = 0.8f;     // ... and darkens
-constexpr float kDisabledGrey = 0.7f;     // how far a disabled button's colour goes to grey
+constexpr float kPressedScale = 0.95f;  // a held button shrinks a little ...
+constexpr float kPressedShade = 0.8f;   // ... and darkens
+constexpr float kDisabledGrey = 0.7f;   // how far a disabled button's colour goes to grey
 constexpr float kDisabledShade = 0.75f;
 constexpr float kDisabledTextAlpha = 0.6f;
-constexpr float kCornerRadius = 24.0f;    // reference units
-constexpr float kRingThickness = 0.18f;   // of the ring's smaller half size
-constexpr float kOutlineEm = 0.07f;       // a text outline's width
+constexpr float kCornerRadius = 24.0f;   // reference units
+constexpr float kRingThickness = 0.18f;  // of the ring's smaller half size
+constexpr float kOutlineEm = 0.07f;      // a text outline's width
 
 uint8_t ToByte(float v) { return std::isnan(v) ? 0 : static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -72,8 +72,10 @@ void AddImage(UiBatch& out, const Image& image, const UiNode& node, const NodeLo
   const UiRect& r = node.rect;
   if (r.empty() || fill <= 0.0f) return;
   Vec4 color = image.color;
-  if (ownButton && look.disabled) color = Greyed(color);
-  else if (ownButton && look.pressed) color = Vec4(Vec3(color) * kPressedShade, color.w);
+  if (ownButton && look.disabled)
+    color = Greyed(color);
+  else if (ownButton && look.pressed)
+    color = Vec4(Vec3(color) * kPressedShade, color.w);
   if (color.w <= 0.0f) return;
 
   // Pixels per layout unit along the element's own axes.
@@ -86,7 +88,8 @@ void AddImage(UiBatch& out, const Image& image, const UiNode& node, const NodeLo
     if (!picture) shape = UiShape::Circle;
   }
   float param = 0.0f;
-  if (shape == UiShape::Rounded) param = std::min(kCornerRadius * std::min(axis.x, axis.y), 0.5f * std::min(half.x, half.y));
+  if (shape == UiShape::Rounded)
+    param = std::min(kCornerRadius * std::min(axis.x, axis.y), 0.5f * std::min(half.x, half.y));
   if (shape == UiShape::Ring) param = kRingThickness * std::min(half.x, half.y);
 
   // Filled from the left: the quad stops early, the shape keeps its full size.
@@ -396,8 +399,9 @@ void UiRenderer::Impl::Build() {
 
   // Shapes sample it too (and ignore it): an empty field keeps that harmless without a font.
   const int size = FontAtlas::kAtlasSize;
-  texture = MakeGlTexture(GL_R8, size, size, GL_RED,
-                          font ? font->pixels().data() : std::vector<uint8_t>(static_cast<size_t>(size) * size, 0).data());
+  texture =
+      MakeGlTexture(GL_R8, size, size, GL_RED,
+                    font ? font->pixels().data() : std::vector<uint8_t>(static_cast<size_t>(size) * size, 0).data());
   atlasUploaded = true;
 }
 

@@ -24,12 +24,12 @@ enum class UiShape : uint8_t { Text = 0, Rect = 1, Rounded = 2, Circle = 3, Ring
 UiShape ShapeForSprite(std::string_view sprite);
 
 struct UiVertex {
-  float x, y;        // window pixels, y down
-  float u, v;        // atlas coordinates for text; pixels from the shape's centre for shapes
+  float x, y;  // window pixels, y down
+  float u, v;  // atlas coordinates for text; pixels from the shape's centre for shapes
   uint8_t rgba[4];
-  float shape;       // a UiShape
+  float shape;         // a UiShape
   float halfW, halfH;  // the shape's half size, pixels
-  float param;       // corner radius (rounded) or thickness (ring), pixels; a text's outline width, in field units
+  float param;         // corner radius (rounded) or thickness (ring), pixels; a text's outline width, in field units
   uint8_t outline[4];  // a text's outline colour
 };
 

@@ -104,8 +104,8 @@ void ButtonsScripts::Kresh2() {
     return;
   }
   SafePrefs::SetInt(keys::StatusOf_Kresh2, 1);
-  SafePrefs::SetInt(keys::Balance,
-                    tg::ClampToInt32(int64_t{SafePrefs::GetInt(keys::Balance, 0)} + SafePrefs::GetInt(keys::Kresh2Bonus, 0)));
+  SafePrefs::SetInt(keys::Balance, tg::ClampToInt32(int64_t{SafePrefs::GetInt(keys::Balance, 0)} +
+                                                    SafePrefs::GetInt(keys::Kresh2Bonus, 0)));
   clips().Play("Kresh2Bonus");
 }
 

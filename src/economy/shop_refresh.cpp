@@ -46,14 +46,15 @@ void ButtonsScripts::UpdateBalance() {
 
   TAGALONG_REQUIRED(MenuMoney).text = std::to_string(balance());
   if (const float width = WalletWidth(balance()); width > 0.0f)
-    Required(TAGALONG_REQUIRED(MenuBalance).gameObject().GetComponent<tg::RectTransform>(), "MenuBalance").sizeDelta =
-        {width, 170.0f};
+    Required(TAGALONG_REQUIRED(MenuBalance).gameObject().GetComponent<tg::RectTransform>(), "MenuBalance").sizeDelta = {
+        width, 170.0f};
 
   const int32_t costOfTime = SafePrefs::GetInt(keys::CostOfTime, 0);
   const int32_t costOfMultiply = SafePrefs::GetInt(keys::CostOfMultiply, 0);
   TAGALONG_REQUIRED(CostOfTime).text = std::to_string(costOfTime);
   TAGALONG_REQUIRED(CostOfMultiply).text = std::to_string(costOfMultiply);
-  TAGALONG_REQUIRED(AmountOfTimeBonus).text = Say(Phrase::TimeBonusValue, {std::to_string(SafePrefs::GetInt(keys::Time, 0))});
+  TAGALONG_REQUIRED(AmountOfTimeBonus).text =
+      Say(Phrase::TimeBonusValue, {std::to_string(SafePrefs::GetInt(keys::Time, 0))});
   TAGALONG_REQUIRED(AmountOfMultiplyBonus).text =
       Say(Phrase::MultiplierValue, {GeneralFloat(SafePrefs::GetFloat(keys::Multiplier, 0.0f))});
 
@@ -111,13 +112,19 @@ void ButtonsScripts::UpdateBalance() {
       case 1:
         for (size_t i = 0; i < size_t{city::kMasters}; ++i) TAGALONG_REQUIRED(MastersBonus.at(i)).SetActive(true);
         break;
-      case 2: TAGALONG_REQUIRED(SulkaBonusObj).SetActive(true); break;
-      case 3: TAGALONG_REQUIRED(ZemblaxoBonusObj).SetActive(true); break;
+      case 2:
+        TAGALONG_REQUIRED(SulkaBonusObj).SetActive(true);
+        break;
+      case 3:
+        TAGALONG_REQUIRED(ZemblaxoBonusObj).SetActive(true);
+        break;
       case 4:
         TAGALONG_REQUIRED(Kresh1obj).SetActive(true);
         TAGALONG_REQUIRED(Kresh1Bonus).SetActive(true);
         break;
-      case 5: TAGALONG_REQUIRED(Kresh2obj).SetActive(true); break;
+      case 5:
+        TAGALONG_REQUIRED(Kresh2obj).SetActive(true);
+        break;
     }
   }
 

@@ -24,16 +24,16 @@ class ButtonsScripts : public tg::Behaviour {
   explicit ButtonsScripts(const GameSettings& settings);
 
   // Process-lifetime state: it survives scene reloads and starts again with the process.
-  static inline bool StartGame = false;                    // a round is under way (from LestPlay to EndGame)
-  static inline int32_t GameNumberForWheel = 0;            // rounds toward the wheel's offer at 4
-  static inline int32_t GameNumberForMenuMoneyBonus = 0;   // rounds toward the menu money bonus
-  static inline int32_t GameNumberForOurGamesButtons = 0;  // which our-games link the next Start shows
-  static inline int32_t GameNumberForCovers = 0;           // rounds played from the current playlist of 4
-  static inline int32_t AdditionalMultiply = 1;            // the bought multiplier for the next round
-  static inline int32_t AdditionalTime = 0;                // the bought extra seconds for the next round
+  static inline bool StartGame = false;                              // a round is under way (from LestPlay to EndGame)
+  static inline int32_t GameNumberForWheel = 0;                      // rounds toward the wheel's offer at 4
+  static inline int32_t GameNumberForMenuMoneyBonus = 0;             // rounds toward the menu money bonus
+  static inline int32_t GameNumberForOurGamesButtons = 0;            // which our-games link the next Start shows
+  static inline int32_t GameNumberForCovers = 0;                     // rounds played from the current playlist of 4
+  static inline int32_t AdditionalMultiply = 1;                      // the bought multiplier for the next round
+  static inline int32_t AdditionalTime = 0;                          // the bought extra seconds for the next round
   static inline std::vector<tg::AudioClipRef> StaticListOfCovers{};  // the playlist, drawn by Start
-  static inline int32_t GameNumberForInterstitial = 0;     // rounds since the last interstitial
-  static inline int32_t GameNumnerForInitialize = 0;       // rounds played; the ad SDK starts while 0
+  static inline int32_t GameNumberForInterstitial = 0;               // rounds since the last interstitial
+  static inline int32_t GameNumnerForInitialize = 0;                 // rounds played; the ad SDK starts while 0
   // Back to the values of a fresh process.
   static void ResetStatics();
 

@@ -6,13 +6,13 @@
 #include "menu/scene_refs.h"
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
-#include "scene/city/city_layout.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/physics/collider.h"
-#include "world/camera/camera_follow.h"
+#include "scene/city/city_layout.h"
 #include "world/avatar/player_joystick.h"
+#include "world/camera/camera_follow.h"
 
 namespace tagalong {
 namespace {
@@ -141,7 +141,8 @@ tg::Routine ButtonsScripts::SulkaAndZemblaxoBonus() {
   if (TimeForGame <= 0.0f)
     EndGame();
   else
-    LayOut(kTimerLayout, static_cast<int32_t>(TimeForGame), TAGALONG_REQUIRED(TimerImage), TAGALONG_REQUIRED(TimerBonusPanel));
+    LayOut(kTimerLayout, static_cast<int32_t>(TimeForGame), TAGALONG_REQUIRED(TimerImage),
+           TAGALONG_REQUIRED(TimerBonusPanel));
   co_await tg::WaitForSeconds{1.0};
   StartRoutine(SulkaAndZemblaxoBonus());
 }

@@ -106,11 +106,20 @@ void ButtonsScripts::BuildMenu() {
   }
 
   switch (GameNumberForWheel) {
-    case 1: TAGALONG_REQUIRED(WheelBlockPanel).SetFillAmount(0.75f); break;
-    case 2: TAGALONG_REQUIRED(WheelBlockPanel).SetFillAmount(0.5f); break;
-    case 3: TAGALONG_REQUIRED(WheelBlockPanel).SetFillAmount(0.25f); break;
-    case 4: GameNumberForWheel = 0; break;
-    default: break;
+    case 1:
+      TAGALONG_REQUIRED(WheelBlockPanel).SetFillAmount(0.75f);
+      break;
+    case 2:
+      TAGALONG_REQUIRED(WheelBlockPanel).SetFillAmount(0.5f);
+      break;
+    case 3:
+      TAGALONG_REQUIRED(WheelBlockPanel).SetFillAmount(0.25f);
+      break;
+    case 4:
+      GameNumberForWheel = 0;
+      break;
+    default:
+      break;
   }
 
   if (GameNumberForCovers == 0) {

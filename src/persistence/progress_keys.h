@@ -9,14 +9,14 @@ namespace tagalong {
 
 namespace keys {
 // Every read passes the default 0 (0.0 for floats): missing or tampered reads as 0.
-inline constexpr std::string_view GDPR = "GDPR";                      // int: consent given when not 0
-inline constexpr std::string_view Music = "Music";                    // int: 0 on, else off
-inline constexpr std::string_view Vibration = "Vibration";            // int: 0 on, else off
-inline constexpr std::string_view Balance = "Balance";                // int: the wallet
-inline constexpr std::string_view Time = "Time";                      // int: base game length, seconds
-inline constexpr std::string_view CostOfTime = "CostOfTime";          // int: next time upgrade
-inline constexpr std::string_view Multiplier = "Multiplier";          // float: earnings multiplier
-inline constexpr std::string_view CostOfMultiply = "CostOfMultiply";  // int: next multiplier upgrade
+inline constexpr std::string_view GDPR = "GDPR";                        // int: consent given when not 0
+inline constexpr std::string_view Music = "Music";                      // int: 0 on, else off
+inline constexpr std::string_view Vibration = "Vibration";              // int: 0 on, else off
+inline constexpr std::string_view Balance = "Balance";                  // int: the wallet
+inline constexpr std::string_view Time = "Time";                        // int: base game length, seconds
+inline constexpr std::string_view CostOfTime = "CostOfTime";            // int: next time upgrade
+inline constexpr std::string_view Multiplier = "Multiplier";            // float: earnings multiplier
+inline constexpr std::string_view CostOfMultiply = "CostOfMultiply";    // int: next multiplier upgrade
 inline constexpr std::string_view EarningsPerGame = "EarningsPerGame";  // float: current game's earnings
 inline constexpr std::string_view MoneyBonusFirst = "MoneyBonusFirst";
 inline constexpr std::string_view MoneyBonusSecond = "MoneyBonusSecond";
@@ -56,17 +56,47 @@ inline constexpr std::string_view StatusOf_ZemblaxoBonus = "StatusOf_ZemblaxoBon
 inline constexpr std::string_view StatusOf_Kresh1 = "StatusOf_Kresh1";
 inline constexpr std::string_view StatusOf_Kresh2 = "StatusOf_Kresh2";
 
-inline constexpr std::array<std::string_view, 41> All = {
-    GDPR, Music, Vibration, Balance, Time, CostOfTime, Multiplier, CostOfMultiply, EarningsPerGame,
-    MoneyBonusFirst, MoneyBonusSecond, SelectedZorvan, NumberOfPurchasedSkins, Kresh2Bonus,
-    PriceOf_Gromby, PriceOf_Sulka, PriceOf_Drobin, PriceOf_Bumbarello, PriceOf_Zemblaxo,
-    PriceOf_Trinkeel, PriceOf_Rare,
-    StatusOf_Tumo, StatusOf_Gromby, StatusOf_Sulka, StatusOf_Drobin, StatusOf_Bumbarello,
-    StatusOf_Zemblaxo, StatusOf_Trinkeel, StatusOf_Rare,
-    PriceOf_Rector, PriceOf_Teacher, PriceOf_SulkaBonus, PriceOf_ZemblaxoBonus, PriceOf_Kresh1,
-    PriceOf_Kresh2,
-    StatusOf_Rector, StatusOf_Teacher, StatusOf_SulkaBonus, StatusOf_ZemblaxoBonus, StatusOf_Kresh1,
-    StatusOf_Kresh2};
+inline constexpr std::array<std::string_view, 41> All = {GDPR,
+                                                         Music,
+                                                         Vibration,
+                                                         Balance,
+                                                         Time,
+                                                         CostOfTime,
+                                                         Multiplier,
+                                                         CostOfMultiply,
+                                                         EarningsPerGame,
+                                                         MoneyBonusFirst,
+                                                         MoneyBonusSecond,
+                                                         SelectedZorvan,
+                                                         NumberOfPurchasedSkins,
+                                                         Kresh2Bonus,
+                                                         PriceOf_Gromby,
+                                                         PriceOf_Sulka,
+                                                         PriceOf_Drobin,
+                                                         PriceOf_Bumbarello,
+                                                         PriceOf_Zemblaxo,
+                                                         PriceOf_Trinkeel,
+                                                         PriceOf_Rare,
+                                                         StatusOf_Tumo,
+                                                         StatusOf_Gromby,
+                                                         StatusOf_Sulka,
+                                                         StatusOf_Drobin,
+                                                         StatusOf_Bumbarello,
+                                                         StatusOf_Zemblaxo,
+                                                         StatusOf_Trinkeel,
+                                                         StatusOf_Rare,
+                                                         PriceOf_Rector,
+                                                         PriceOf_Teacher,
+                                                         PriceOf_SulkaBonus,
+                                                         PriceOf_ZemblaxoBonus,
+                                                         PriceOf_Kresh1,
+                                                         PriceOf_Kresh2,
+                                                         StatusOf_Rector,
+                                                         StatusOf_Teacher,
+                                                         StatusOf_SulkaBonus,
+                                                         StatusOf_ZemblaxoBonus,
+                                                         StatusOf_Kresh1,
+                                                         StatusOf_Kresh2};
 }  // namespace keys
 
 // Item status values under the "StatusOf_" keys.

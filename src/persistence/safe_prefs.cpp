@@ -110,9 +110,7 @@ void SafePrefs::WriteWord(std::string_view key, int32_t word) {
 
 void SafePrefs::SetInt(std::string_view key, int32_t value) { WriteWord(key, value); }
 
-int32_t SafePrefs::GetInt(std::string_view key, int32_t defaultValue) {
-  return ReadWord(key).value_or(defaultValue);
-}
+int32_t SafePrefs::GetInt(std::string_view key, int32_t defaultValue) { return ReadWord(key).value_or(defaultValue); }
 
 void SafePrefs::SetFloat(std::string_view key, float value) { WriteWord(key, std::bit_cast<int32_t>(value)); }
 

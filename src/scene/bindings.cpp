@@ -10,13 +10,13 @@ namespace tagalong {
 namespace {
 
 using C = ButtonsScripts;
-#define TAGALONG_OP(op) #op, [](C& c) { c.op(); }
-#define TAGALONG_OP_ARG(op, arg) #op "(" #arg ")", [](C& c) { c.op(arg); }
+#define TAGALONG_OP(op) #op, [](C & c) { c.op(); }
+#define TAGALONG_OP_ARG(op, arg) #op "(" #arg ")", [](C & c) { c.op(arg); }
 // A purchase that took money says so. The rare look and Kresh2 go without: each plays a clip of its
 // own on purchase ("RareSkinPurchase", "Kresh2Bonus"), and buying Kresh2 pays coins out rather than
 // taking them.
-#define TAGALONG_BUY(op) #op, [](C& c) { BuyWithFeedback(c, [&c] { c.op(); }); }
-#define TAGALONG_BUY_ARG(op, arg) #op "(" #arg ")", [](C& c) { BuyWithFeedback(c, [&c] { c.op(arg); }); }
+#define TAGALONG_BUY(op) #op, [](C & c) { BuyWithFeedback(c, [&c] { c.op(); }); }
+#define TAGALONG_BUY_ARG(op, arg) #op "(" #arg ")", [](C & c) { BuyWithFeedback(c, [&c] { c.op(arg); }); }
 
 }  // namespace
 
@@ -41,7 +41,8 @@ const std::vector<ButtonBinding>& ButtonBindings() {
       {"Canvas/ModePanel/SecondModeButton", TAGALONG_OP(SecondMode)},
       {"Canvas/ModePanel/CloseButton", TAGALONG_OP(CloseModePanel)},
       // The locked mode's cover answers a press with a shake.
-      {"Canvas/ModePanel/CautionTape", "Play(CautionTapeShake)", [](C& c) { PlayControllerClip(c, "CautionTapeShake"); }},
+      {"Canvas/ModePanel/CautionTape", "Play(CautionTapeShake)",
+       [](C& c) { PlayControllerClip(c, "CautionTapeShake"); }},
       {"Canvas/LosePanel/FinishButton", TAGALONG_OP(SimpleFinish)},
       {"Canvas/LosePanel/ButtonOfMultiplyBalance", TAGALONG_OP(Multiply)},
       {"Canvas/LosePanel/Wheel/VideoButtonForWheel", TAGALONG_OP(LuckyWheel)},
@@ -106,7 +107,8 @@ void BindButtons(tg::Scene& scene, ButtonsScripts& controller) {
     tg::Button& button = Required(obj ? obj->GetComponent<tg::Button>() : nullptr, b.button.c_str());
     button.onClick = tg::Operation{b.operation, [&controller, call = b.call] { call(controller); }};
   }
-  tg::ClipPlayer& clips = Required(controller.gameObject().GetComponent<tg::ClipPlayer>(), "clip player of the controller");
+  tg::ClipPlayer& clips =
+      Required(controller.gameObject().GetComponent<tg::ClipPlayer>(), "clip player of the controller");
   for (const ClipEventBinding& e : ClipEventBindings()) {
     tg::Clip& clip = Required(clips.GetClip(e.clip), e.clip.c_str());
     clip.events.push_back({e.time, tg::Operation{e.operation, [&controller, call = e.call] { call(controller); }}});

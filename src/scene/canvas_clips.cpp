@@ -25,7 +25,8 @@ tg::GameObject* Child(tg::Scene& scene, const char* path) { return &Required(sce
 tg::Clip Spinner(tg::Scene& scene) {
   tg::Clip spin{"LoadingPanelAnimation", 1.2f, /*loop=*/true, {}, {}};
   tg::Transform* t = &Child(scene, "Canvas/LoadingPanel/Spinner")->transform();
-  spin.tracks.push_back([t](float time) { t->localRotation = glm::angleAxis(-time / 1.2f * 2.0f * kPi, tg::Vec3(0, 0, 1)); });
+  spin.tracks.push_back(
+      [t](float time) { t->localRotation = glm::angleAxis(-time / 1.2f * 2.0f * kPi, tg::Vec3(0, 0, 1)); });
   return spin;
 }
 
@@ -54,7 +55,8 @@ tg::Clip WheelSpin(const char* name, int outcome, ButtonsScripts& c, tg::Scene& 
   tg::Transform* wheel = &Child(scene, "Canvas/WheelSpinPanel/SpinningWheel")->transform();
   std::vector<tg::Transform*> labels;
   for (int i = 0; i < kWheelSlices; ++i)
-    labels.push_back(&Child(scene, ("Canvas/WheelSpinPanel/SpinningWheel/Label" + std::to_string(i)).c_str())->transform());
+    labels.push_back(
+        &Child(scene, ("Canvas/WheelSpinPanel/SpinningWheel/Label" + std::to_string(i)).c_str())->transform());
   tg::GameObject* taken = Child(scene, "Canvas/LosePanel/Wheel/WheelPrizeTaken");
   AtStart(clip, [&c] { c.VideoButtonForWheel->SetActive(false); });
   const float goal = 2.0f * kPi * 5.0f + kWheelSliceDegrees * kPi / 180.0f * static_cast<float>(outcome);
@@ -122,8 +124,7 @@ void BuildControllerClips(tg::Scene& scene, ButtonsScripts& c, tg::ClipPlayer& c
   clips.AddClip(Pulse("LuckyWheelSpinButton", {c.VideoButtonForWheel}, 0.7f, 0.1f));
   const std::array<const char*, 5> outcomes = {"LuckyWheel_X2", "LuckyWheel_X3", "LuckyWheel_100Coins",
                                                "LuckyWheel_Plus15", "LuckyWheel_Plus30"};
-  for (size_t i = 0; i < outcomes.size(); ++i)
-    clips.AddClip(WheelSpin(outcomes[i], static_cast<int>(i), c, scene));
+  for (size_t i = 0; i < outcomes.size(); ++i) clips.AddClip(WheelSpin(outcomes[i], static_cast<int>(i), c, scene));
 }
 
 }  // namespace tagalong

@@ -30,15 +30,16 @@ void BuildHud(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
   Icon(ui, "Clock", timer, Rect::At(kLeft, {70, 0}, {110, 110}), ClockIcon());
   // Right of the clock, however wide the chip grows.
   c.TimerText = &ui.Label("TimerText", timer, {{0, 0}, {1, 1}, {60, 0}, {-120, 0}}, "0", 96.0f);
-  c.TimerBonusPanel = &ui.Panel("TimerBonusPanel", game, Rect::At(kTopLeft, {468.9f, -232}, {140, 110}), kAccent, false);
+  c.TimerBonusPanel =
+      &ui.Panel("TimerBonusPanel", game, Rect::At(kTopLeft, {468.9f, -232}, {140, 110}), kAccent, false);
   c.AmountOfAdditionalTimeBonus =
       &ui.Label("AmountOfAdditionalTimeBonus", &c.TimerBonusPanel->gameObject(), Rect::Fill(), "+0", 56.0f, kInk);
 
-  c.InGameMoneyCounterImage =
-      &ui.Panel("InGameMoneyCounterImage", game, Rect::At(kTopRight, {-30, -232}, {277.96f, 170}, {1, 0.5f}), kMoneyChip);
+  c.InGameMoneyCounterImage = &ui.Panel("InGameMoneyCounterImage", game,
+                                        Rect::At(kTopRight, {-30, -232}, {277.96f, 170}, {1, 0.5f}), kMoneyChip);
   Icon(ui, "Coin", &c.InGameMoneyCounterImage->gameObject(), Rect::At(kRight, {-70, 0}, {110, 110}), CoinIcon());
-  c.InGameMoney = &ui.Label("InGameMoney", &c.InGameMoneyCounterImage->gameObject(), Rect::At(kCentre, {-40, 0}, {400, 160}),
-                            "0", 96.0f);
+  c.InGameMoney = &ui.Label("InGameMoney", &c.InGameMoneyCounterImage->gameObject(),
+                            Rect::At(kCentre, {-40, 0}, {400, 160}), "0", 96.0f);
   c.MoneyBonusPanel =
       &ui.Panel("MoneyBonusPanel", game, Rect::At(kTopRight, {-391.3f, -231.998f}, {140, 110}), kAccent, false);
   c.AmountOfAdditionalMultiplyBonus =
@@ -57,10 +58,11 @@ void BuildHud(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
 
 // Dark disc, light rim, light knob with a dark rim: it reads on a cream plaza and on asphalt.
 void BuildJoystick(UiBuilder& ui, tg::GameObject* game, ButtonsScripts& c) {
-  tg::Image& base = ui.Panel("Joystick", game, Rect::At(kBottom, {0, 360}, {420, 420}), {0.05f, 0.07f, 0.12f, 0.4f},
-                             true, "circle");
+  tg::Image& base =
+      ui.Panel("Joystick", game, Rect::At(kBottom, {0, 360}, {420, 420}), {0.05f, 0.07f, 0.12f, 0.4f}, true, "circle");
   ui.Panel("Rim", &base.gameObject(), Rect::Fill(), {1, 1, 1, 0.85f}, true, "ring");
-  tg::Image& handle = ui.Panel("Handle", &base.gameObject(), Rect::Mid({0, 0}, {180, 180}), {1, 1, 1, 0.95f}, true, "circle");
+  tg::Image& handle =
+      ui.Panel("Handle", &base.gameObject(), Rect::Mid({0, 0}, {180, 180}), {1, 1, 1, 0.95f}, true, "circle");
   ui.Panel("Rim", &handle.gameObject(), Rect::Fill(), {0.05f, 0.07f, 0.12f, 0.7f}, true, "ring");
   auto& stick = base.gameObject().AddComponent<tg::FixedJoystick>();
   stick.handle = &handle.gameObject();
@@ -91,7 +93,8 @@ void BuildWheelOffer(UiBuilder& ui, tg::GameObject* lose, ButtonsScripts& c) {
   ui.Panel("Hub", block, Rect::Mid(disc, {150, 150}), kCard, true, "circle");
   c.WheelPercentage = &ui.Label("WheelPercentage", block, Rect::Mid(disc, {140, 80}), "0%", 50.0f);
   c.VideoButtonForWheel = &ui.ButtonWithLabel("VideoButtonForWheel", block, Rect::Mid(strip, {520, 90}),
-                                              Say(Phrase::SpinWheel), kGreen, false, 44.0f).gameObject();
+                                              Say(Phrase::SpinWheel), kGreen, false, 44.0f)
+                               .gameObject();
   tg::Image& offline = ui.Panel("WheelNoInternetConnection", block, Rect::Mid(strip, {640, 90}), kRed, false);
   ui.Label("Text", &offline.gameObject(), Rect::Fill(), Say(Phrase::NoVideoTryLater), 40.0f);
   c.WheelNoInternetConnection = &offline.gameObject();
@@ -105,7 +108,8 @@ void BuildGameCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   c.GamePanel = &ui.Node("GamePanel", canvas, Rect::Fill(), false);
   BuildHud(ui, c.GamePanel, c);
   BuildJoystick(ui, c.GamePanel, c);
-  tg::Text& countdown = ui.Label("Countdown", c.GamePanel, Rect::Mid({0, 200}, {1040, 400}), "3", kCountdownDigitSize, kAccent);
+  tg::Text& countdown =
+      ui.Label("Countdown", c.GamePanel, Rect::Mid({0, 200}, {1040, 400}), "3", kCountdownDigitSize, kAccent);
   countdown.outline = kInk;
   countdown.gameObject().SetActive(false);
 }
@@ -116,17 +120,17 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
   ui.Panel("Card", lose, Rect::Mid({0, 0}, {960, 1560}), kCard);
   ui.Label("Title", lose, Rect::Mid({0, 640}, {900, 120}), Say(Phrase::TimeUp), 84.0f, kAccent);
   ui.Label("EarnedLabel", lose, Rect::Mid({0, 510}, {900, 80}), Say(Phrase::Earned), 52.0f);
-  c.EarningsPerGameWithoutMultiply = &ui.Label("EarningsPerGameWithoutMultiply", lose, Rect::Mid({0, 390}, {700, 160}),
-                                               "0", 140.0f);
+  c.EarningsPerGameWithoutMultiply =
+      &ui.Label("EarningsPerGameWithoutMultiply", lose, Rect::Mid({0, 390}, {700, 160}), "0", 140.0f);
   // Hidden until a rewarded video is ready: the result panel's per-frame step brings it in.
-  tg::Button& triple = ui.ButtonWithLabel("ButtonOfMultiplyBalance", lose, Rect::Mid({0, 200}, {680, 170}),
-                                          "", kAccent, false, 52.0f);
+  tg::Button& triple =
+      ui.ButtonWithLabel("ButtonOfMultiplyBalance", lose, Rect::Mid({0, 200}, {680, 170}), "", kAccent, false, 52.0f);
   c.ButtonOfMultiplyBalance = &triple.gameObject();
   // The label child reads as "×3 for a video: N".
-  ui.Label("Offer", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {-110, 0}, {420, 150}), Say(Phrase::TripleForVideo), 48.0f, kInk);
-  c.EarningsPerGameWithMultiply =
-      &ui.Label("EarningsPerGameWithMultiply", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {200, 0}, {220, 150}), "0",
-                64.0f, kInk);
+  ui.Label("Offer", c.ButtonOfMultiplyBalance, Rect::At(kCentre, {-110, 0}, {420, 150}), Say(Phrase::TripleForVideo),
+           48.0f, kInk);
+  c.EarningsPerGameWithMultiply = &ui.Label("EarningsPerGameWithMultiply", c.ButtonOfMultiplyBalance,
+                                            Rect::At(kCentre, {200, 0}, {220, 150}), "0", 64.0f, kInk);
   BuildWheelOffer(ui, lose, c);
   ui.ButtonWithLabel("FinishButton", lose, Rect::Mid({0, -690}, {560, 150}), Say(Phrase::Take), kGreen, true, 64.0f);
 
@@ -135,33 +139,34 @@ void BuildResultCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c)
   tg::GameObject* spinner = &ui.Node("SpinningWheel", c.WheelSpinPanel, Rect::Mid({0, 100}, {800, 800}));
   Icon(ui, "Slices", spinner, Rect::Fill(), WheelPicture());
   for (int i = 0; i < kWheelSlices; ++i)
-    ui.Label("Label" + std::to_string(i), spinner, OnSlice(i, {0, 0}, 250.0f, {260, 110}), PrizeLabel(i), 80.0f).outline =
-        kInk;
+    ui.Label("Label" + std::to_string(i), spinner, OnSlice(i, {0, 0}, 250.0f, {260, 110}), PrizeLabel(i), 80.0f)
+        .outline = kInk;
   ui.Panel("Hub", spinner, Rect::Mid({0, 0}, {170, 170}), kCard, true, "circle");
   Icon(ui, "Pointer", c.WheelSpinPanel, Rect::Mid({0, 520}, {110, 110}), PointerIcon());
 
   // One page per prize: its slice's colour and label, and what it does.
   const Phrase effects[kWheelSlices] = {Phrase::PrizeDouble, Phrase::PrizeTriple, Phrase::PrizeHundred,
-                                      Phrase::PrizePlus15, Phrase::PrizePlus30};
+                                        Phrase::PrizePlus15, Phrase::PrizePlus30};
   c.GetWinningPanel = &ui.Backdrop("GetWinningPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.GetWinningPanel, Rect::Mid({0, 0}, {900, 900}), kCard);
   ui.Label("Title", c.GetWinningPanel, Rect::Mid({0, 320}, {860, 120}), Say(Phrase::YourPrize), 84.0f, kAccent);
   for (int i = 0; i < kWheelSlices; ++i) {
-    tg::GameObject* item = &ui.Node("Prize" + std::to_string(i), c.GetWinningPanel, Rect::Mid({0, 0}, {860, 560}), false);
+    tg::GameObject* item =
+        &ui.Node("Prize" + std::to_string(i), c.GetWinningPanel, Rect::Mid({0, 0}, {860, 560}), false);
     tg::Image& disc = ui.Panel("Disc", item, Rect::Mid({0, 60}, {320, 320}), kPrizeColours[i], true, "circle");
     ui.Label("Text", &disc.gameObject(), Rect::Fill(), PrizeLabel(i), 110.0f).outline = kInk;
     ui.Label("Effect", item, Rect::Mid({0, -180}, {860, 70}), Say(effects[i]), 48.0f);
     c.WinningPanelItems.push_back(item);
   }
-  ui.ButtonWithLabel("TakePrizeButton", c.GetWinningPanel, Rect::Mid({0, -320}, {520, 160}), Say(Phrase::Take), kGreen, true,
-                     64.0f);
+  ui.ButtonWithLabel("TakePrizeButton", c.GetWinningPanel, Rect::Mid({0, -320}, {520, 160}), Say(Phrase::Take), kGreen,
+                     true, 64.0f);
 
   c.Kresh2BonusPanel = &ui.Backdrop("Kresh2BonusPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.Kresh2BonusPanel, Rect::Mid({0, 0}, {900, 800}), kCard);
   ui.Label("Title", c.Kresh2BonusPanel, Rect::Mid({0, 240}, {860, 120}), Say(Phrase::KlyopaWithYou), 80.0f, kAccent);
   ui.Label("Reward", c.Kresh2BonusPanel, Rect::Mid({0, 40}, {860, 160}), Say(Phrase::ThousandCoins), 110.0f);
-  ui.ButtonWithLabel("CloseButton", c.Kresh2BonusPanel, Rect::Mid({0, -250}, {480, 160}), Say(Phrase::Great), kGreen, true,
-                     60.0f);
+  ui.ButtonWithLabel("CloseButton", c.Kresh2BonusPanel, Rect::Mid({0, -250}, {480, 160}), Say(Phrase::Great), kGreen,
+                     true, 60.0f);
 }
 
 }  // namespace tagalong

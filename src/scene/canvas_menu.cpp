@@ -23,8 +23,8 @@ void BuildUpgrade(UiBuilder& ui, tg::GameObject* menu, ButtonsScripts& c, int in
   p->AddComponent<tg::Button>();
   c.MultiplyAndTimeBoostsPanels.push_back(p);
   // The icon is what the shop refresh tints: as painted when the upgrade is offered, grey when not.
-  tg::Image& icon =
-      Icon(ui, index == 0 ? "Coin" : "Clock", p, Rect::At(kLeft, {80, 10}, {110, 110}), index == 0 ? CoinIcon() : ClockIcon());
+  tg::Image& icon = Icon(ui, index == 0 ? "Coin" : "Clock", p, Rect::At(kLeft, {80, 10}, {110, 110}),
+                         index == 0 ? CoinIcon() : ClockIcon());
   c.CoinAndClock.push_back(&icon);
   ui.Label("Title", p, Rect::At(kTop, {40, -40}, {340, 60}), title, 40.0f);
   amount = &ui.Label("Amount", p, Rect::At(kCentre, {60, 10}, {300, 80}), "", 60.0f);
@@ -54,16 +54,19 @@ void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   // One-digit width; the shop refresh widens it by 86 per digit.
   c.MenuBalance = &ui.Panel("MenuBalance", menu, Rect::At(kTop, {0, -140}, {390.86f, 170}), kChip);
   ui.Panel("Coin", &c.MenuBalance->gameObject(), Rect::At(kLeft, {80, 0}, {100, 100}), kAccent, true, "circle");
-  c.MenuMoney = &ui.Label("MenuMoney", &c.MenuBalance->gameObject(), Rect::At(kCentre, {50, 0}, {600, 150}), "0", 84.0f);
+  c.MenuMoney =
+      &ui.Label("MenuMoney", &c.MenuBalance->gameObject(), Rect::At(kCentre, {50, 0}, {600, 150}), "0", 84.0f);
 
-  ui.ButtonWithLabel("SettingsButton", menu, Rect::At(kTopRight, {-120, -140}, {190, 150}), Say(Phrase::Options), kCardLight,
-                     true, 44.0f);
+  ui.ButtonWithLabel("SettingsButton", menu, Rect::At(kTopRight, {-120, -140}, {190, 150}), Say(Phrase::Options),
+                     kCardLight, true, 44.0f);
 
-  c.PlayButton = &ui.ButtonWithLabel("PlayButton", menu, Rect::At(kBottom, {0, 440}, {620, 200}), Say(Phrase::Play), kGreen,
-                                     true, 84.0f).gameObject();
+  c.PlayButton = &ui.ButtonWithLabel("PlayButton", menu, Rect::At(kBottom, {0, 440}, {620, 200}), Say(Phrase::Play),
+                                     kGreen, true, 84.0f)
+                      .gameObject();
   BuildUpgrade(ui, menu, c, 0, -260, Say(Phrase::Multiplier), c.CostOfMultiply, c.AmountOfMultiplyBonus);
   BuildUpgrade(ui, menu, c, 1, 260, Say(Phrase::GameTime), c.CostOfTime, c.AmountOfTimeBonus);
-  ui.ButtonWithLabel("ShopButton", menu, Rect::At(kBottom, {0, 180}, {620, 170}), Say(Phrase::Shop), kBlue, true, 64.0f);
+  ui.ButtonWithLabel("ShopButton", menu, Rect::At(kBottom, {0, 180}, {620, 170}), Say(Phrase::Shop), kBlue, true,
+                     64.0f);
 
   // Promotion of our other games: one of the two is shown per menu load.
   const char* games[] = {"Pirrup", "Tavreen"};
@@ -76,9 +79,9 @@ void BuildMenuCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   const char* bonusLabels[] = {Say(Phrase::Bonus), Say(Phrase::TakeBonus), Say(Phrase::NoVideo)};
   const tg::Vec4 bonusColours[] = {kGrey, kAccent, kGrey};
   for (int i = 0; i < 3; ++i) {
-    auto& b = ui.ButtonWithLabel("BonusMoneyButton" + std::to_string(i), menu,
-                                 Rect::At(kRight, {-140, 260}, {240, 220}), bonusLabels[i], bonusColours[i], false,
-                                 40.0f);
+    auto& b =
+        ui.ButtonWithLabel("BonusMoneyButton" + std::to_string(i), menu, Rect::At(kRight, {-140, 260}, {240, 220}),
+                           bonusLabels[i], bonusColours[i], false, 40.0f);
     c.BonusMoneyButtons.push_back(&b.gameObject());
   }
   c.AmountOfMoneyBonusInfoText = &ui.Label("AmountOfMoneyBonusInfoText", c.BonusMoneyButtons[1],
@@ -112,12 +115,14 @@ void BuildModePanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   tg::Image& tape = ui.Panel("CautionTape", c.ModePanel, Rect::Mid({0, -100}, {760, 240}), {0.12f, 0.14f, 0.21f, 1.0f});
   c.CautionTape = &tape.gameObject();
   c.CautionTape->AddComponent<tg::Button>();
-  Icon(ui, "Picture", c.CautionTape, Rect::At(kLeft, {110, 0}, {170, 170}), GiantIcon()).color = {0.4f, 0.42f, 0.48f, 1};
+  Icon(ui, "Picture", c.CautionTape, Rect::At(kLeft, {110, 0}, {170, 170}), GiantIcon()).color = {0.4f, 0.42f, 0.48f,
+                                                                                                  1};
   BuildLock(ui, c.CautionTape, Rect::At(kLeft, {140, -40}, {60, 70}), dim);
   ui.Label("Title", c.CautionTape, Rect::At(kTop, {95, -65}, {570, 90}), kGrow, 56.0f, dim);
   c.CautionText = &ui.Label("CautionText", c.CautionTape, Rect::At(kBottom, {95, 65}, {570, 110}),
                             Say(Phrase::GrowLocked, {"0"}), 38.0f, dim);
-  ui.ButtonWithLabel("CloseButton", c.ModePanel, Rect::Mid({0, -420}, {420, 150}), Say(Phrase::Back), kGrey, true, 52.0f);
+  ui.ButtonWithLabel("CloseButton", c.ModePanel, Rect::Mid({0, -420}, {420, 150}), Say(Phrase::Back), kGrey, true,
+                     52.0f);
 }
 
 }  // namespace tagalong

@@ -13,31 +13,30 @@ using namespace style;
 
 namespace {
 
-const Phrase kLookNames[kLookCount] = {Phrase::LookTumo,       Phrase::LookGrombi,   Phrase::LookSulka,
-                                      Phrase::LookDrobin,     Phrase::LookBumbarello, Phrase::LookZemblaxo,
-                                      Phrase::LookTrinkil,    Phrase::LookVabo};
+const Phrase kLookNames[kLookCount] = {Phrase::LookTumo,    Phrase::LookGrombi,     Phrase::LookSulka,
+                                       Phrase::LookDrobin,  Phrase::LookBumbarello, Phrase::LookZemblaxo,
+                                       Phrase::LookTrinkil, Phrase::LookVabo};
 
 struct BonusCard {
   Phrase title;
   Phrase effect;
 };
-const BonusCard kBonusCards[kBonusCount] = {{Phrase::BonusRectors, Phrase::EffectRectors},
-                                            {Phrase::BonusMasters, Phrase::EffectMasters},
-                                            {Phrase::BonusConcert, Phrase::EffectConcert},
-                                            {Phrase::BonusKiosk, Phrase::EffectKiosk},
-                                            {Phrase::BonusKresh, Phrase::EffectKresh},
-                                            {Phrase::BonusKlyopa, Phrase::EffectKlyopa}};
+const BonusCard kBonusCards[kBonusCount] = {
+    {Phrase::BonusRectors, Phrase::EffectRectors}, {Phrase::BonusMasters, Phrase::EffectMasters},
+    {Phrase::BonusConcert, Phrase::EffectConcert}, {Phrase::BonusKiosk, Phrase::EffectKiosk},
+    {Phrase::BonusKresh, Phrase::EffectKresh},     {Phrase::BonusKlyopa, Phrase::EffectKlyopa}};
 
 std::string PriceText(std::string_view key) { return std::to_string(FirstRunInt(key).value_or(0)); }
 
 // A price button: the coin, then the amount.
 void PriceButton(UiBuilder& ui, tg::GameObject* card, const std::string& price) {
-  tg::GameObject& buy = ui.ButtonWithLabel("Buy", card, Rect::At(kBottom, {0, 55}, {300, 90}), price, kAccent, true,
-                                           44.0f).gameObject();
+  tg::GameObject& buy =
+      ui.ButtonWithLabel("Buy", card, Rect::At(kBottom, {0, 55}, {300, 90}), price, kAccent, true, 44.0f).gameObject();
   auto& label = *buy.transform().GetChild(0).gameObject().GetComponent<tg::RectTransform>();
   label.anchoredPosition.x = 28.0f;
   label.sizeDelta.x = -76.0f;
-  tg::Image& coin = ui.Panel("Coin", &buy, Rect::At(kLeft, {48, 0}, {52, 52}), {1.0f, 0.88f, 0.35f, 1.0f}, true, "circle");
+  tg::Image& coin =
+      ui.Panel("Coin", &buy, Rect::At(kLeft, {48, 0}, {52, 52}), {1.0f, 0.88f, 0.35f, 1.0f}, true, "circle");
   ui.Panel("Rim", &coin.gameObject(), Rect::Fill(), {0.72f, 0.46f, 0.05f, 1.0f}, true, "ring");
 }
 
@@ -48,13 +47,16 @@ tg::GameObject& BuildLookCard(UiBuilder& ui, tg::GameObject* parent, const Rect&
   tg::Image& card = ui.Panel("LookCard" + std::to_string(look), parent, rect, kCardLight);
   tg::GameObject* k = &card.gameObject();
   const LookEntry& entry = kLooks[static_cast<size_t>(look)];
-  if (entry.priceKey) PriceButton(ui, k, PriceText(*entry.priceKey));
-  else ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), Say(Phrase::Free), kAccent, true, 44.0f);
+  if (entry.priceKey)
+    PriceButton(ui, k, PriceText(*entry.priceKey));
+  else
+    ui.ButtonWithLabel("Buy", k, Rect::At(kBottom, {0, 55}, {300, 90}), Say(Phrase::Free), kAccent, true, 44.0f);
   ui.ButtonWithLabel("Wear", k, Rect::At(kBottom, {0, 55}, {300, 90}), Say(Phrase::Wear), kBlue, false, 44.0f);
   tg::Image& worn = ui.Panel("Worn", k, Rect::At(kBottom, {0, 55}, {300, 90}), kGreen, false);
   ui.Label("Text", &worn.gameObject(), Rect::Fill(), Say(Phrase::Worn), 44.0f);
   // The look's avatar itself, as the renderer pictured it.
-  ui.Panel("Swatch", k, Rect::At(kTop, {0, -78}, {124, 124}), kWhite, true, ("picture:look" + std::to_string(look)).c_str());
+  ui.Panel("Swatch", k, Rect::At(kTop, {0, -78}, {124, 124}), kWhite, true,
+           ("picture:look" + std::to_string(look)).c_str());
   ui.Label("Name", k, Rect::At(kCentre, {0, -22}, {400, 60}), Say(kLookNames[look]), 44.0f);
   return *k;
 }
@@ -68,7 +70,9 @@ void BuildLooksTab(UiBuilder& ui, tg::GameObject* tab, ButtonsScripts& c) {
   ui.Panel("Glow", p, Rect::Mid({0, 0}, {440, 310}), kGrey);
   tg::Image& band = ui.Panel("Band", p, Rect::At(kTop, {0, 0}, {450, 56}), kChip, true, "rect");
   ui.Label("Locked", &band.gameObject(), Rect::Fill(), Say(Phrase::Rare), 36.0f, kAccent);
-  ui.Label("Owned", &band.gameObject(), Rect::Fill(), Say(Phrase::RareOwned), 36.0f, kWhite).gameObject().SetActive(false);
+  ui.Label("Owned", &band.gameObject(), Rect::Fill(), Say(Phrase::RareOwned), 36.0f, kWhite)
+      .gameObject()
+      .SetActive(false);
   c.ShopOfPerformancesButtons.push_back(&BuildLookCard(ui, p, Rect::Mid({0, -10}, {420, 290}), kRareLook));
   BuildLock(ui, p, Rect::At(kTopRight, {-44, -96}, {56, 68}), kAccent);
 }
@@ -106,7 +110,8 @@ void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   for (const char* tab : {"LooksTabButton", "BonusesTabButton"}) {
     const bool looksTab = tab[0] == 'L';
     tg::GameObject& b = ui.ButtonWithLabel(tab, shop, Rect::At(kTop, {looksTab ? -235.0f : 235.0f, -280}, {430, 120}),
-                                           looksTab ? Say(Phrase::LooksTab) : Say(Phrase::BonusesTab), looksTab ? kBlue : kCardLight, true, 52.0f)
+                                           looksTab ? Say(Phrase::LooksTab) : Say(Phrase::BonusesTab),
+                                           looksTab ? kBlue : kCardLight, true, 52.0f)
                             .gameObject();
     ui.Panel("Open", &b, Rect::At(kBottom, {0, -14}, {300, 12}), kAccent, looksTab);
   }
@@ -116,7 +121,8 @@ void BuildShopCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c) {
   tg::GameObject* bonuses = &ui.Node("BonusesTab", shop, Rect::Mid({0, -80}, {1000, 1400}), false);
   BuildBonusesTab(ui, bonuses, c);
 
-  ui.ButtonWithLabel("CloseButton", shop, Rect::At(kBottom, {0, 110}, {460, 140}), Say(Phrase::Back), kGrey, true, 56.0f);
+  ui.ButtonWithLabel("CloseButton", shop, Rect::At(kBottom, {0, 110}, {460, 140}), Say(Phrase::Back), kGrey, true,
+                     56.0f);
   // Messages come as a band over the title row, never over half a card.
   const Rect band{{0, 1}, {1, 1}, {0, -110}, {0, 220}};
   tg::Image& broke = ui.Panel("NotEnoughMoney", shop, band, kRed, false, "rect");

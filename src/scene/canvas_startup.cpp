@@ -17,18 +17,17 @@ void BuildStartupCanvas(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& c
       &ui.Backdrop("NoInternetConnectionPanel", canvas, {0.05f, 0.07f, 0.12f, 1.0f}).gameObject();
   ui.Panel("Card", c.NoInternetConnectionPanel, Rect::Mid({0, 20}, {960, 720}), kCard);
   ui.Label("Title", c.NoInternetConnectionPanel, Rect::Mid({0, 220}, {880, 180}), Say(Phrase::NoInternetTitle), 64.0f);
-  ui.Label("Hint", c.NoInternetConnectionPanel, Rect::Mid({0, 40}, {860, 140}),
-           Say(Phrase::NoInternetBody), 44.0f);
-  ui.ButtonWithLabel("RetryButton", c.NoInternetConnectionPanel, Rect::Mid({0, -170}, {560, 170}), Say(Phrase::Retry), kGreen);
+  ui.Label("Hint", c.NoInternetConnectionPanel, Rect::Mid({0, 40}, {860, 140}), Say(Phrase::NoInternetBody), 44.0f);
+  ui.ButtonWithLabel("RetryButton", c.NoInternetConnectionPanel, Rect::Mid({0, -170}, {560, 170}), Say(Phrase::Retry),
+                     kGreen);
 
   c.GDPRPanel = &ui.Backdrop("GDPRPanel", canvas, kDim).gameObject();
   ui.Panel("Card", c.GDPRPanel, Rect::Mid({0, 10}, {960, 1010}), kCard);
   ui.Label("Title", c.GDPRPanel, Rect::Mid({0, 400}, {900, 120}), Say(Phrase::ConsentTitle), 72.0f);
-  ui.Label("Body", c.GDPRPanel, Rect::Mid({0, 120}, {860, 420}),
-           Say(Phrase::ConsentBody), 44.0f);
+  ui.Label("Body", c.GDPRPanel, Rect::Mid({0, 120}, {860, 420}), Say(Phrase::ConsentBody), 44.0f);
   ui.ButtonWithLabel("AcceptButton", c.GDPRPanel, Rect::Mid({0, -220}, {600, 170}), Say(Phrase::Accept), kGreen);
-  ui.ButtonWithLabel("PrivacyPolicyButton", c.GDPRPanel, Rect::Mid({0, -400}, {860, 130}),
-                     Say(Phrase::PrivacyPolicy), kBlue, true, 44.0f);
+  ui.ButtonWithLabel("PrivacyPolicyButton", c.GDPRPanel, Rect::Mid({0, -400}, {860, 130}), Say(Phrase::PrivacyPolicy),
+                     kBlue, true, 44.0f);
 }
 
 }  // namespace tagalong

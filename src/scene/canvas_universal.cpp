@@ -61,8 +61,8 @@ void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& 
 
   tg::GameObject* bonus = Page(ui, card, "MoneyBonusPage", Say(Phrase::MoneyBonusTitle));
   ui.Label("Body", bonus, Rect::Mid({0, 150}, {840, 260}), Say(Phrase::MoneyBonusBody), 46.0f);
-  ui.ButtonWithLabel("GetMoneyBonusButton", bonus, Rect::Mid({0, -150}, {600, 170}), Say(Phrase::WatchVideo), kAccent, true,
-                     56.0f);
+  ui.ButtonWithLabel("GetMoneyBonusButton", bonus, Rect::Mid({0, -150}, {600, 170}), Say(Phrase::WatchVideo), kAccent,
+                     true, 56.0f);
 
   tg::GameObject* info = Page(ui, card, "MoneyBonusInfoPage", Say(Phrase::MoneyBonusTitle));
   ui.Label("Body", info, Rect::Mid({0, 150}, {840, 160}), Say(Phrase::MoneyBonusInfoBody), 46.0f);
@@ -71,10 +71,12 @@ void BuildUniversalPanel(UiBuilder& ui, tg::GameObject* canvas, ButtonsScripts& 
   tg::GameObject* games = Page(ui, card, "OurGamesPage", Say(Phrase::OurGamesTitle));
   ui.ButtonWithLabel("PirrupButton", games, Rect::Mid({0, 180}, {640, 170}), "Pirrup", kBlue, true, 60.0f);
   ui.ButtonWithLabel("TavreenButton", games, Rect::Mid({0, -20}, {640, 170}), "Tavreen", kBlue, true, 60.0f);
-  ui.ButtonWithLabel("VkGroupButton", games, Rect::Mid({0, -220}, {640, 170}), Say(Phrase::OurGroup), kGreen, true, 60.0f);
+  ui.ButtonWithLabel("VkGroupButton", games, Rect::Mid({0, -220}, {640, 170}), Say(Phrase::OurGroup), kGreen, true,
+                     60.0f);
   c.UniversalPanelPanels = {settings, bonus, info, games};
 
-  ui.ButtonWithLabel("CloseButton", card, Rect::At(kBottom, {0, 110}, {420, 140}), Say(Phrase::Close), kGrey, true, 52.0f);
+  ui.ButtonWithLabel("CloseButton", card, Rect::At(kBottom, {0, 110}, {420, 140}), Say(Phrase::Close), kGrey, true,
+                     52.0f);
 }
 
 }  // namespace tagalong

@@ -19,10 +19,10 @@ class GainFeedback : public tg::Behaviour {
   static constexpr float kCountSeconds = 0.6f;
   static constexpr float kFlySeconds = 0.9f;
 
-  tg::Text* Counter = nullptr;     // the game's text; never written here but for its enabled flag
-  tg::Text* Shown = nullptr;       // the number while counting, over the counter's rect
-  tg::Text* Flyer = nullptr;       // "+N", its object shown while flying
-  tg::GameObject* Chip = nullptr;  // swells at a gain; may be null
+  tg::Text* Counter = nullptr;       // the game's text; never written here but for its enabled flag
+  tg::Text* Shown = nullptr;         // the number while counting, over the counter's rect
+  tg::Text* Flyer = nullptr;         // "+N", its object shown while flying
+  tg::GameObject* Chip = nullptr;    // swells at a gain; may be null
   tg::AudioSource* Sound = nullptr;  // plays its clip at a gain; may be null
   // Counts from the value this counter showed before a scene reload (a finished game, a money bonus).
   bool CarriedOverReloads = false;

@@ -7,6 +7,7 @@
 #include "menu/scene_refs.h"
 #include "platform/core/engine.h"
 #include "platform/core/threads.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/render/render.h"
 #include "platform/ui/joystick.h"
 #include "scene/bindings.h"
@@ -16,14 +17,13 @@
 #include "scene/follower_count.h"
 #include "scene/sounds.h"
 #include "scene/ui_builder.h"
-#include "platform/nav/nav_agent.h"
-#include "world/crowd/bonus_pedestrians.h"
+#include "world/avatar/player_joystick.h"
 #include "world/camera/camera_follow.h"
-#include "world/crowd/followers.h"
 #include "world/companions/kresh_bonus_script.h"
+#include "world/crowd/bonus_pedestrians.h"
+#include "world/crowd/followers.h"
 #include "world/crowd/location_of_followers.h"
 #include "world/crowd/personal_space.h"
-#include "world/avatar/player_joystick.h"
 #include "world/crowd/watched_crowd.h"
 #include "world/traffic/traffic_car.h"
 
@@ -151,8 +151,7 @@ void BuildLowPolyCityDemo(tg::Scene& scene, const GameSettings& settings) {
   // made once per process, so a reload only hands them over again.
   const tg::AudioBackend* audio = scene.engine().services().audio;
   const bool heard = audio && audio->readsSamples();
-  std::future<void> sounds =
-      std::async(tg::kBesideLaunch, [heard] { PrepareSounds(heard); });
+  std::future<void> sounds = std::async(tg::kBesideLaunch, [heard] { PrepareSounds(heard); });
   if (auto* nav = scene.engine().module<tg::NavWorld>()) nav->SetMesh(CityNavMesh());
   sounds.get();
   const CityObjects city = BuildCity(scene);

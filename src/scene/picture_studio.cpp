@@ -81,12 +81,24 @@ void BuildPictureStudio(tg::Scene& scene) {
   for (const BonusEntry& bonus : kBonuses) {
     GameObject& shot = Shot(scene, studio, "bonus_" + std::string(bonus.name), slot++);
     switch (bonus.index) {
-      case 0: Stand(Pedestrian(scene, city::BonusKind::Rector), shot); break;
-      case 1: Stand(Pedestrian(scene, city::BonusKind::Master), shot); break;
-      case 2: Stand(Prop(scene, m.musicStand, m.speakers, 1.05f), shot, 2.9f, 5.5f); break;
-      case 3: Stand(Prop(scene, m.kiosk, m.speakers, 1.35f), shot, 2.9f, 7.0f); break;
-      case 4: Stand(city::MakeCompanion(scene, "Figure", {0.6f, 0.35f, 0.9f, 1.0f}), shot); break;
-      default: Stand(city::MakeCompanion(scene, "Figure", {0.2f, 0.8f, 0.7f, 1.0f}), shot); break;
+      case 0:
+        Stand(Pedestrian(scene, city::BonusKind::Rector), shot);
+        break;
+      case 1:
+        Stand(Pedestrian(scene, city::BonusKind::Master), shot);
+        break;
+      case 2:
+        Stand(Prop(scene, m.musicStand, m.speakers, 1.05f), shot, 2.9f, 5.5f);
+        break;
+      case 3:
+        Stand(Prop(scene, m.kiosk, m.speakers, 1.35f), shot, 2.9f, 7.0f);
+        break;
+      case 4:
+        Stand(city::MakeCompanion(scene, "Figure", {0.6f, 0.35f, 0.9f, 1.0f}), shot);
+        break;
+      default:
+        Stand(city::MakeCompanion(scene, "Figure", {0.2f, 0.8f, 0.7f, 1.0f}), shot);
+        break;
     }
   }
 }

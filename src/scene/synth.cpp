@@ -156,12 +156,24 @@ void Loop::Note(const Instrument& in, double start, double duration, float midi,
   auto [it, fresh] = notes_.try_emplace(NoteKey{&in, midi, gate});
   if (fresh) {
     switch (in.wave) {
-      case Wave::Sine: it->second = RenderNote<Wave::Sine>(in, gate, midi, length_); break;
-      case Wave::Triangle: it->second = RenderNote<Wave::Triangle>(in, gate, midi, length_); break;
-      case Wave::Square: it->second = RenderNote<Wave::Square>(in, gate, midi, length_); break;
-      case Wave::Pulse: it->second = RenderNote<Wave::Pulse>(in, gate, midi, length_); break;
-      case Wave::Saw: it->second = RenderNote<Wave::Saw>(in, gate, midi, length_); break;
-      case Wave::Fm: it->second = RenderNote<Wave::Fm>(in, gate, midi, length_); break;
+      case Wave::Sine:
+        it->second = RenderNote<Wave::Sine>(in, gate, midi, length_);
+        break;
+      case Wave::Triangle:
+        it->second = RenderNote<Wave::Triangle>(in, gate, midi, length_);
+        break;
+      case Wave::Square:
+        it->second = RenderNote<Wave::Square>(in, gate, midi, length_);
+        break;
+      case Wave::Pulse:
+        it->second = RenderNote<Wave::Pulse>(in, gate, midi, length_);
+        break;
+      case Wave::Saw:
+        it->second = RenderNote<Wave::Saw>(in, gate, midi, length_);
+        break;
+      case Wave::Fm:
+        it->second = RenderNote<Wave::Fm>(in, gate, midi, length_);
+        break;
     }
   }
   Mix(start, it->second, velocity);

@@ -33,10 +33,10 @@ enum class Wave { Sine, Triangle, Square, Pulse, Saw, Fm };
 
 struct Instrument {
   Wave wave = Wave::Square;
-  float attack = 0.005f;   // seconds to full level
-  float decay = 0.3f;      // time constant towards sustain
+  float attack = 0.005f;  // seconds to full level
+  float decay = 0.3f;     // time constant towards sustain
   float sustain = 0.6f;
-  float release = 0.06f;   // time constant after the note ends
+  float release = 0.06f;  // time constant after the note ends
   float cutoffHz = 5000.0f;
   float vibratoCents = 0.0f;
   float vibratoHz = 5.5f;

@@ -11,11 +11,16 @@ namespace tagalong {
 
 std::string PrizeLabel(int slice) {
   switch (slice) {
-    case 0: return "X2";
-    case 1: return "X3";
-    case 2: return "+100";
-    case 3: return Say(Phrase::PrizeSeconds, {"15"});
-    default: return Say(Phrase::PrizeSeconds, {"30"});
+    case 0:
+      return "X2";
+    case 1:
+      return "X3";
+    case 2:
+      return "+100";
+    case 3:
+      return Say(Phrase::PrizeSeconds, {"15"});
+    default:
+      return Say(Phrase::PrizeSeconds, {"30"});
   }
 }
 const tg::Vec4 kPrizeColours[kWheelSlices] = {
@@ -59,7 +64,8 @@ class Painter {
   void Each(const std::function<Vec4(Vec2)>& layer) {
     for (int row = 0; row < side_; ++row)
       for (int col = 0; col < side_; ++col) {
-        const Vec2 p{(static_cast<float>(col) + 0.5f) * pixel_ - 1.0f, 1.0f - (static_cast<float>(row) + 0.5f) * pixel_};
+        const Vec2 p{(static_cast<float>(col) + 0.5f) * pixel_ - 1.0f,
+                     1.0f - (static_cast<float>(row) + 0.5f) * pixel_};
         const Vec4 top = layer(p);
         if (top.w <= 0.0f) continue;
         uint8_t* px = &picture_.rgba[(static_cast<size_t>(row) * side_ + col) * 4];
@@ -162,8 +168,8 @@ std::shared_ptr<const tg::Picture> ClockIcon() {
       const Vec2 dir{std::sin(a), std::cos(a)};
       paint.Fill(Capsule(dir * 0.66f, dir * (h % 3 == 0 ? 0.5f : 0.58f), 0.035f), style::kInk);
     }
-    paint.Fill(Capsule({0, 0}, {0.0f, 0.5f}, 0.055f), style::kInk);     // minutes: twelve
-    paint.Fill(Capsule({0, 0}, {0.3f, 0.12f}, 0.065f), style::kInk);    // hours: two
+    paint.Fill(Capsule({0, 0}, {0.0f, 0.5f}, 0.055f), style::kInk);   // minutes: twelve
+    paint.Fill(Capsule({0, 0}, {0.3f, 0.12f}, 0.065f), style::kInk);  // hours: two
     paint.Fill(Circle({0, 0}, 0.09f), style::kRed);
     return paint.Done();
   }();

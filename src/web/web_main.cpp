@@ -6,8 +6,8 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,7 +42,7 @@ EM_JS(char*, tg_page_origin, (), { return stringToNewUTF8(location.origin); });
 // The browser's language ("en-US"); empty where it has none.
 EM_JS(char*, tg_browser_language, (), { return stringToNewUTF8(navigator.language || ''); });
 EM_JS(void, tg_page_ready, (), {
-  if (typeof Module.tagalongStarted === 'function') Module.tagalongStarted();
+  if (typeof Module.tagalongStarted == = 'function') Module.tagalongStarted();
 });
 
 struct WebServices {
@@ -201,7 +201,8 @@ int Start(int argc, char** argv) {
   }
 
   std::string error;
-  g.window = tg::DesktopWindow::Open({cl.windowWidth, cl.windowHeight, false, "Tagalong", "/assets/fonts/DejaVuSans.ttf"}, &error);
+  g.window = tg::DesktopWindow::Open(
+      {cl.windowWidth, cl.windowHeight, false, "Tagalong", "/assets/fonts/DejaVuSans.ttf"}, &error);
   if (!g.window) {
     std::fprintf(stderr, "tagalong: no window (%s)\n", error.c_str());
     return 1;

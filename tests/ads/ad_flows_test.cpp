@@ -40,10 +40,13 @@ class AdFlows : public testing::AdsSceneFixture {
   }
   // Watches the ad on screen to its end, then closes it with its close control.
   void WatchAndClose() {
-    ASSERT_GT(engine->RunUntil([&] {
-      tg::AdOnScreen on;
-      return AdOnScreen(&on) && on.countdownOver;
-    }, kDt, 60 * 30), 0);
+    ASSERT_GT(engine->RunUntil(
+                  [&] {
+                    tg::AdOnScreen on;
+                    return AdOnScreen(&on) && on.countdownOver;
+                  },
+                  kDt, 60 * 30),
+              0);
     Press("AdClose");
     engine->RunFrame(kDt);
     ASSERT_FALSE(AdOnScreen());

@@ -40,8 +40,8 @@ TEST_F(AdSlots, EveryMenuLoadRequestsBothSlotsWithTheirHandlersInOrder) {
   EXPECT_EQ(interstitial->adUnitId(), settings.interstitialAdUnitId);
   EXPECT_EQ(rewarded->loads, 1);
   EXPECT_EQ(interstitial->loads, 1);
-  EXPECT_EQ(rewarded->subscriptions(), (std::vector<E>{E::Loaded, E::FailedToLoad, E::Opening, E::FailedToShow,
-                                                       E::EarnedReward, E::Closed}));
+  EXPECT_EQ(rewarded->subscriptions(),
+            (std::vector<E>{E::Loaded, E::FailedToLoad, E::Opening, E::FailedToShow, E::EarnedReward, E::Closed}));
   EXPECT_EQ(interstitial->subscriptions(),
             (std::vector<E>{E::Loaded, E::FailedToLoad, E::Opening, E::Closed, E::LeavingApplication}));
 
@@ -60,7 +60,7 @@ TEST_F(AdSlots, InterstitialShowsAtTheThirdGameEndSinceTheLastOneIfLoaded) {
   };
   const End ends[] = {
       {true, false, 1}, {true, false, 2}, {false, false, 3},  // not loaded at the third: skipped
-      {true, true, 0},                                       // the fourth tries again
+      {true, true, 0},                                        // the fourth tries again
       {true, false, 1}, {true, false, 2}, {true, true, 0},
   };
   int n = 0;

@@ -28,7 +28,9 @@ class Rewards : public testing::MenuFixture {
     c().FirstMode();
     engine->RunUntil([&] { return ButtonsScripts::StartGame; }, kDt, 60 * 10);
     if (ButtonsScripts::StartGame)
-      c().zorvan.at(static_cast<size_t>(SafePrefs::GetInt(keys::SelectedZorvan, 0)))->GetComponent<tg::CapsuleCollider>()->enabled = false;
+      c().zorvan.at(static_cast<size_t>(SafePrefs::GetInt(keys::SelectedZorvan, 0)))
+          ->GetComponent<tg::CapsuleCollider>()
+          ->enabled = false;
     ASSERT_GT(engine->RunUntil([&] { return Shown(c().LosePanel); }, kDt, 60 * 120), 0);
   }
   void BackToTheMenu() {
@@ -149,14 +151,16 @@ TEST_F(Rewards, MoneyBonusPaysOneAndAHalfTimesTheTwoGamesThenReloads) {
   };
   const Case cases[] = {
       // Halves to the even neighbour, down and up: neither cut off nor always rounded up.
-      {"1 and 2", 1, 2, 4}, {"3 and 4", 3, 4, 10}, {"2 and 3", 2, 3, 8}, {"0 and 1", 0, 1, 2},
+      {"1 and 2", 1, 2, 4},       {"3 and 4", 3, 4, 10},  {"2 and 3", 2, 3, 8},    {"0 and 1", 0, 1, 2},
       {"100 and 0", 100, 0, 150}, {"missing", -1, -1, 0}, {"tampered", -2, -2, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     for (auto [key, v] : {std::pair{keys::MoneyBonusFirst, k.first}, std::pair{keys::MoneyBonusSecond, k.second}}) {
-      if (v == -1) SafePrefs::DeleteKey(key);
-      else SafePrefs::SetInt(key, v == -2 ? 77 : v);
+      if (v == -1)
+        SafePrefs::DeleteKey(key);
+      else
+        SafePrefs::SetInt(key, v == -2 ? 77 : v);
       if (v == -2) prefs.SetInt(SafePrefs::StringHash(key), 12345);  // edited by hand
     }
     ButtonsScripts::GameNumberForMenuMoneyBonus = 2;
@@ -183,16 +187,19 @@ TEST_F(Rewards, AWalletAtItsLargestStaysThere) {
     std::function<void()> gain;
   };
   const Case cases[] = {
-      {"finish", [&] {
+      {"finish",
+       [&] {
          EndAGame();
          SafePrefs::SetFloat(keys::EarningsPerGame, 10.0f);
          BackToTheMenu();
        }},
-      {"Kresh2", [&] {
+      {"Kresh2",
+       [&] {
          SafePrefs::SetInt(keys::StatusOf_Kresh2, 0);
          c().Kresh2();
        }},
-      {"money bonus of two games at the top", [&] {
+      {"money bonus of two games at the top",
+       [&] {
          SafePrefs::SetInt(keys::MoneyBonusFirst, kTop);
          SafePrefs::SetInt(keys::MoneyBonusSecond, kTop);
          ButtonsScripts::GameNumberForMenuMoneyBonus = 2;
@@ -238,8 +245,11 @@ TEST_F(Rewards, ResultPanelDisplaysByWheelCounter) {
     const char* percentage;
     bool triple;
   };
-  const Case cases[] = {
-      {0, -1, "0%", true}, {1, 0.75f, "25%", true}, {2, 0.5f, "50%", true}, {3, 0.25f, "75%", true}, {4, -1, "0%", false}};
+  const Case cases[] = {{0, -1, "0%", true},
+                        {1, 0.75f, "25%", true},
+                        {2, 0.5f, "50%", true},
+                        {3, 0.25f, "75%", true},
+                        {4, -1, "0%", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE("counter " + std::to_string(k.counter));
     MenuLoad();

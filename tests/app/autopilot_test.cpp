@@ -5,14 +5,14 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "app/script.h"
 #include "app/pilot_fixture.h"
+#include "app/script.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/collider.h"
@@ -32,8 +32,8 @@ class AutopilotTest : public testing::PilotFixture {
     const tg::Vec3 from = AvatarAt();
     tg::GameObject* nearest = nullptr;
     for (const auto& o : engine->scene()->objects())
-      if (o->CompareTag("Building") &&
-          (!nearest || glm::distance(o->transform().position(), from) < glm::distance(nearest->transform().position(), from)))
+      if (o->CompareTag("Building") && (!nearest || glm::distance(o->transform().position(), from) <
+                                                        glm::distance(nearest->transform().position(), from)))
         nearest = o.get();
     EXPECT_NE(nearest, nullptr);
     if (!nearest) return from;
@@ -67,17 +67,16 @@ class AutopilotTest : public testing::PilotFixture {
 // At 60 frames a second and at 20, where a step of the avatar in a master's burst (18 m/s) carries
 // it past a corner: it must not turn back for the corner it has just passed.
 TEST_F(AutopilotTest, WalksRoundABuildingToEveryPedestrianStandingBehindIt) {
-  const struct {
-    float fps, speed;
-  } cases[] = {{60, 12}, {20, 12}, {20, 18}};
+  const struct { float fps, speed; } cases[] = {{60, 12}, {20, 12}, {20, 18}};
   for (const auto& k : cases) {
     SCOPED_TRACE(std::to_string(k.fps) + " fps, " + std::to_string(k.speed) + " m/s");
     const float dt = 1.0f / k.fps;
     MenuLoad();
     StartGame(1);
     avatar->GetComponent<PlayerJoystick>()->speed = k.speed;
-    const std::vector<std::pair<int, tg::Vec3>> behind = {
-        {0, BehindNearestBuilding(2.0f, 0.0f)}, {1, BehindNearestBuilding(1.5f, -2.0f)}, {2, BehindNearestBuilding(3.0f, 1.5f)}};
+    const std::vector<std::pair<int, tg::Vec3>> behind = {{0, BehindNearestBuilding(2.0f, 0.0f)},
+                                                          {1, BehindNearestBuilding(1.5f, -2.0f)},
+                                                          {2, BehindNearestBuilding(3.0f, 1.5f)}};
     KeepOnly(behind);
     const tg::Vec3 start = AvatarAt();
     tg::Vec3 last = start;
@@ -86,22 +85,26 @@ TEST_F(AutopilotTest, WalksRoundABuildingToEveryPedestrianStandingBehindIt) {
     size_t metBefore = 0, metTwoBefore = 0;
     int turnedBack = 0;
     Autopilot pilot;
-    const int frames = Pilot(pilot, [&] {
-      walked += glm::distance(last, AvatarAt());
-      last = AvatarAt();
-      // Between pedestrians the stick never swings round (a meeting is seen by the autopilot one
-      // frame after it happens; by a pedestrian a full-speed step may overshoot it).
-      const size_t met = touches->met.size();
-      float nearest = 1e9f;
-      for (const auto& [index, at] : behind)
-        if (!touches->met.count("Follower_" + std::to_string(index))) nearest = std::min(nearest, glm::distance(AvatarAt(), at));
-      if (met == metBefore && met == metTwoBefore && nearest > 2.0f && glm::dot(heading, Stick().input()) < 0.0f)
-        ++turnedBack;
-      heading = Stick().input();
-      metTwoBefore = std::exchange(metBefore, met);
-      if (!touches->met.empty() && walkedToFirst == 0.0f) walkedToFirst = walked;
-      return touches->met.size() == 3;
-    }, 20.0, dt);
+    const int frames = Pilot(
+        pilot,
+        [&] {
+          walked += glm::distance(last, AvatarAt());
+          last = AvatarAt();
+          // Between pedestrians the stick never swings round (a meeting is seen by the autopilot one
+          // frame after it happens; by a pedestrian a full-speed step may overshoot it).
+          const size_t met = touches->met.size();
+          float nearest = 1e9f;
+          for (const auto& [index, at] : behind)
+            if (!touches->met.count("Follower_" + std::to_string(index)))
+              nearest = std::min(nearest, glm::distance(AvatarAt(), at));
+          if (met == metBefore && met == metTwoBefore && nearest > 2.0f && glm::dot(heading, Stick().input()) < 0.0f)
+            ++turnedBack;
+          heading = Stick().input();
+          metTwoBefore = std::exchange(metBefore, met);
+          if (!touches->met.empty() && walkedToFirst == 0.0f) walkedToFirst = walked;
+          return touches->met.size() == 3;
+        },
+        20.0, dt);
     EXPECT_GT(frames, 0) << touches->met.size() << " met";
     EXPECT_EQ(touches->met, (std::set<std::string>{"Follower_0", "Follower_1", "Follower_2"}));
     EXPECT_EQ(pilot.givenUp(), 0);
@@ -128,7 +131,8 @@ TEST_F(AutopilotTest, KeepsItsTargetUnlessAnotherIsWellNearerByTheWay) {
       const float angle = glm::radians(15.0f * static_cast<float>(step));
       const tg::Vec3 at = from + tg::Vec3(std::cos(angle), 0.0f, std::sin(angle)) * distance;
       tg::NavHit hit, wall;
-      if (!tg::Nav::SamplePosition(*engine, at, 0.2f, hit) || tg::Nav::Raycast(*engine, from, hit.position, wall)) continue;
+      if (!tg::Nav::SamplePosition(*engine, at, 0.2f, hit) || tg::Nav::Raycast(*engine, from, hit.position, wall))
+        continue;
       if (skip-- == 0) return hit.position;
     }
     return std::nullopt;
@@ -186,7 +190,9 @@ TEST_F(AutopilotTest, PassesOverAPedestrianItCannotReachOrTouch) {
   KeepOnly({{0, inside}, {1, hit.position}, {2, reachable}});
   Obj("Follower_1").GetComponent<tg::BoxCollider>()->center = tg::Vec3(0.0f, 40.0f, 0.0f);
   Autopilot pilot;
-  EXPECT_GT(Pilot(pilot, [&] { return touches->met.count("Follower_2") == 1; }, 20.0), 0);
+  EXPECT_GT(Pilot(
+                pilot, [&] { return touches->met.count("Follower_2") == 1; }, 20.0),
+            0);
   EXPECT_EQ(touches->met, std::set<std::string>{"Follower_2"});
   EXPECT_EQ(pilot.givenUp(), 1) << "the untouchable one";
 }
@@ -231,7 +237,8 @@ TEST_F(AutopilotTest, ScriptSwitchesItOnAndAStickCommandTakesOver) {
   const tg::Vec3 behind = BehindNearestBuilding(2.0f, 0.0f);
   KeepOnly({{0, behind}});
   std::ostringstream out;
-  ScriptRunner runner(ParseScript("autopilot on\nwait 12\nstick 1 0\nframes 1\nautopilot off\nframes 1\n"), {&out, &out, nullptr});
+  ScriptRunner runner(ParseScript("autopilot on\nwait 12\nstick 1 0\nframes 1\nautopilot off\nframes 1\n"),
+                      {&out, &out, nullptr});
   std::vector<tg::Vec2> held;
   while (runner.Advance(*engine)) {
     held.push_back(Stick().input());

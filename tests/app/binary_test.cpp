@@ -52,8 +52,9 @@ class Binary : public ::testing::Test {
   }
   // The program without --headless, under a time limit (status 124 when it ran out).
   Outcome StartWindowed(const std::string& environment, const std::string& args) {
-    return Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + environment + " timeout 60",
-               Pinned(args));
+    return Run(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + environment + " timeout 60",
+        Pinned(args));
   }
   Outcome Run(const std::string& runner, const std::string& args) {
     const std::string cmd = runner + " '" + TAGALONG_BINARY + "' --data-dir '" + (dir_ / "data").string() + "' " +
@@ -183,8 +184,8 @@ TEST_F(Binary, ScriptsThatEndBeforeTheFirstFrameEndWithTheirStatus) {
     const char* name;
     const char* script;
     int status;
-    const char* says;     // on stderr; empty: nothing there
-    int32_t balance;      // read back by the next run; -1: not looked at
+    const char* says;  // on stderr; empty: nothing there
+    int32_t balance;   // read back by the next run; -1: not looked at
   } cases[] = {
       {"empty", "", 0, "", -1},
       {"only comments", "# nothing to do\n\n   # still nothing\n", 0, "", -1},
@@ -228,7 +229,8 @@ TEST_F(Binary, WithoutADisplayTheWindowedGameStopsAndSaysWhy) {
 
   // The offscreen driver chosen on purpose still runs.
   std::ofstream(dir_ / "quit.script") << "settle\nshown GDPRPanel\nquit\n";
-  Outcome offscreen = StartWindowed("SDL_VIDEODRIVER=offscreen", Offline() + " --script '" + (dir_ / "quit.script").string() + "'");
+  Outcome offscreen =
+      StartWindowed("SDL_VIDEODRIVER=offscreen", Offline() + " --script '" + (dir_ / "quit.script").string() + "'");
   EXPECT_EQ(offscreen.status, 0) << offscreen.err;
   EXPECT_TRUE(Has(offscreen.out, "shown GDPRPanel = yes")) << offscreen.out;
 }
@@ -365,8 +367,8 @@ TEST_F(Binary, EveryGalleryScreenSpeaksTheChosenLanguage) {
     SCOPED_TRACE(c.how);
     fs::remove_all(dir_ / "data");
     fs::create_directories(dir_ / "data");
-    Outcome r = Run("env " + c.environment, "--headless --seed 7 --connectivity-url '" + server.url("/") + "' " + c.args +
-                                                " --script '" + (dir_ / "gallery.script").string() + "'");
+    Outcome r = Run("env " + c.environment, "--headless --seed 7 --connectivity-url '" + server.url("/") + "' " +
+                                                c.args + " --script '" + (dir_ / "gallery.script").string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto screens = GalleryScreens(r.out);
     ASSERT_EQ(screens.size(), static_cast<size_t>(shots)) << r.out;
@@ -375,8 +377,10 @@ TEST_F(Binary, EveryGalleryScreenSpeaksTheChosenLanguage) {
     for (size_t i = 0; i < screens.size(); ++i) {
       int words = 0;
       for (const std::string& text : screens[i]) {
-        if (c.english) EXPECT_FALSE(HasCyrillic(text)) << "screen " << i + 1 << ": " << text;
-        else EXPECT_TRUE(HasCyrillic(text) || KeptInRussian(text)) << "screen " << i + 1 << ": " << text;
+        if (c.english)
+          EXPECT_FALSE(HasCyrillic(text)) << "screen " << i + 1 << ": " << text;
+        else
+          EXPECT_TRUE(HasCyrillic(text) || KeptInRussian(text)) << "screen " << i + 1 << ": " << text;
         words += c.english ? !KeptInRussian(text) : HasCyrillic(text);
       }
       worded += words > 0;

@@ -99,8 +99,9 @@ pid_t Launch(const fs::path& dir, const fs::path& script, const std::string& url
   const std::string data = (dir / "data").string();
   const std::string scriptArg = script.string();
   const std::string seedArg = std::to_string(seed);
-  std::vector<const char*> argv = {binary.c_str(), "--headless", "--seed", seedArg.c_str(), "--data-dir", data.c_str(),
-                                   "--connectivity-url", url.c_str(), "--script", scriptArg.c_str(), nullptr};
+  std::vector<const char*> argv = {
+      binary.c_str(),       "--headless", "--seed",   seedArg.c_str(),   "--data-dir", data.c_str(),
+      "--connectivity-url", url.c_str(),  "--script", scriptArg.c_str(), nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -135,8 +136,10 @@ TEST(KillStorm, EveryKillLeavesAnIntactStoreWithOldOrNewValues) {
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++kills;
-    else ++finished;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      ++kills;
+    else
+      ++finished;
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
         << "the run failed before the kill: " << std::ifstream(dir / "err").rdbuf();
 
@@ -153,7 +156,8 @@ TEST(KillStorm, EveryKillLeavesAnIntactStoreWithOldOrNewValues) {
         // The first-run defaults land in one commit: all of them or none; a game of the same run
         // may have moved one on since.
         const int32_t first = *FirstRunInt(key);
-        EXPECT_TRUE(*now == first || MayBecome(key, first, *now)) << key << ": first-run " << first << " became " << *now;
+        EXPECT_TRUE(*now == first || MayBecome(key, first, *now))
+            << key << ": first-run " << first << " became " << *now;
       }
     }
     // First-run defaults: all or none.

@@ -11,11 +11,11 @@
 
 #include "app/ads_config.h"
 #include "desktop/font_atlas.h"
-#include "support/ui_lint.h"
 #include "menu/save_notice.h"
 #include "menu/startup_fixture.h"
 #include "platform/core/utf8.h"
 #include "support/language_check.h"
+#include "support/ui_lint.h"
 
 namespace tagalong {
 namespace {
@@ -49,7 +49,8 @@ TEST(Phrases, EachHasARussianAndAnEnglishFormTheFontDraws) {
     for (const std::string& form : {ru, en})
       for (char32_t c : tg::DecodeUtf8(form)) {
         if (c == U'\n') continue;
-        EXPECT_NE(own.find(c), std::u32string::npos) << "U+" << std::hex << static_cast<uint32_t>(c) << " is not reserved";
+        EXPECT_NE(own.find(c), std::u32string::npos)
+            << "U+" << std::hex << static_cast<uint32_t>(c) << " is not reserved";
         EXPECT_TRUE(font->HasGlyph(c)) << "U+" << std::hex << static_cast<uint32_t>(c);
       }
   }
@@ -71,11 +72,11 @@ TEST(Phrases, LanguageOfALocaleOrABrowser) {
     const char* locale;
     Language expected;
   } cases[] = {
-      {"en_US.UTF-8", Language::English}, {"en_GB", Language::English},   {"en", Language::English},
-      {"en-US", Language::English},       {"EN-gb", Language::English},   {"en@quot", Language::English},
-      {"ru_RU.UTF-8", Language::Russian}, {"ru-RU", Language::Russian},   {"ru", Language::Russian},
-      {"C.UTF-8", Language::Russian},     {"C", Language::Russian},       {"POSIX", Language::Russian},
-      {"de_DE.UTF-8", Language::Russian}, {"eng", Language::Russian},     {"", Language::Russian},
+      {"en_US.UTF-8", Language::English}, {"en_GB", Language::English},  {"en", Language::English},
+      {"en-US", Language::English},       {"EN-gb", Language::English},  {"en@quot", Language::English},
+      {"ru_RU.UTF-8", Language::Russian}, {"ru-RU", Language::Russian},  {"ru", Language::Russian},
+      {"C.UTF-8", Language::Russian},     {"C", Language::Russian},      {"POSIX", Language::Russian},
+      {"de_DE.UTF-8", Language::Russian}, {"eng", Language::Russian},    {"", Language::Russian},
       {"fr-en", Language::Russian},       {"enx_US", Language::Russian},
   };
   for (const auto& c : cases) EXPECT_EQ(LanguageOfLocale(c.locale), c.expected) << c.locale;
@@ -89,7 +90,8 @@ TEST(Phrases, LanguageOfALocaleOrABrowser) {
 TEST(Phrases, TheDesktopsLanguageFollowsTheLocaleVariablesInOrder) {
   const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
   std::vector<std::optional<std::string>> saved;
-  for (const char* n : names) saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+  for (const char* n : names)
+    saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
   const struct {
     const char* all;
     const char* messages;
@@ -106,8 +108,8 @@ TEST(Phrases, TheDesktopsLanguageFollowsTheLocaleVariablesInOrder) {
   for (const auto& c : cases) {
     const char* values[] = {c.all, c.messages, c.lang};
     for (int i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
-    EXPECT_EQ(SystemLanguage(), c.expected) << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
-                                            << (c.lang ? c.lang : "-");
+    EXPECT_EQ(SystemLanguage(), c.expected)
+        << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " " << (c.lang ? c.lang : "-");
   }
   for (int i = 0; i < 3; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
 }
@@ -122,7 +124,8 @@ TEST(Phrases, TheGamesOwnMessagesSpeakEitherLanguage) {
     std::vector<std::string> texts = {ads.texts.badge, ads.texts.more, ads.texts.rewardEarned, ads.texts.rewardIn,
                                       ads.texts.closeIn};
     for (const tg::AdCreative& ad : ads.houseAds) texts.push_back(ad.body);
-    for (tg::SaveTrouble t : {tg::SaveTrouble::NoSpace, tg::SaveTrouble::Busy, tg::SaveTrouble::Denied, tg::SaveTrouble::Failing})
+    for (tg::SaveTrouble t :
+         {tg::SaveTrouble::NoSpace, tg::SaveTrouble::Busy, tg::SaveTrouble::Denied, tg::SaveTrouble::Failing})
       texts.push_back(SaveNotice::TextFor(t));
     for (const std::string& text : texts) {
       EXPECT_FALSE(text.empty());

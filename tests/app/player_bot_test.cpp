@@ -61,7 +61,7 @@ TEST_F(SeesTest, OnlyWhatIsInsideTheFrameForItsAspect) {
     float across, aspect;
     bool seen;
   } cases[] = {
-      {0.0f, kPortrait, true},   {0.95f, kPortrait, true},  {1.05f, kPortrait, false},
+      {0.0f, kPortrait, true},    {0.95f, kPortrait, true},  {1.05f, kPortrait, false},
       {-1.05f, kPortrait, false}, {1.05f, kLandscape, true}, {3.0f, kLandscape, true},  // wider screen
       {3.3f, kLandscape, false},
   };

@@ -163,8 +163,9 @@ TEST_F(ScriptRun, DrivesStartUpAndPrintsWhatItIsAsked) {
   engine->scenes().Load(kCityScene);
   // The connectivity check is answered by the scripted client as soon as it is sent.
   http.RespondNext(200, "");
-  ASSERT_TRUE(Run("settle\npress AcceptButton\nsettle\nshown MenuPanel\nshown LoadingPanel\npref Balance\n"
-                  "text Canvas/MenuPanel/PlayButton\nscreenshot x.png\n"))
+  ASSERT_TRUE(
+      Run("settle\npress AcceptButton\nsettle\nshown MenuPanel\nshown LoadingPanel\npref Balance\n"
+          "text Canvas/MenuPanel/PlayButton\nscreenshot x.png\n"))
       << out.str();
   EXPECT_EQ(out.str(),
             "pressed AcceptButton\n"
@@ -178,8 +179,9 @@ TEST_F(ScriptRun, DrivesStartUpAndPrintsWhatItIsAsked) {
 TEST_F(ScriptRun, StoresProgressAndPlaysNamedClips) {
   engine->scenes().Load(kCityScene);
   http.RespondNext(200, "");
-  ASSERT_TRUE(Run("settle\npress AcceptButton\nsettle\nsetpref Balance 30000\npref Balance\nclip Kresh2Bonus\n"
-                  "frames 1\nshown Kresh2BonusPanel\n"))
+  ASSERT_TRUE(
+      Run("settle\npress AcceptButton\nsettle\nsetpref Balance 30000\npref Balance\nclip Kresh2Bonus\n"
+          "frames 1\nshown Kresh2BonusPanel\n"))
       << out.str();
   EXPECT_EQ(out.str(),
             "pressed AcceptButton\n"

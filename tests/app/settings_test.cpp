@@ -1,7 +1,7 @@
 // Settings: defaults, the settings file and the command line.
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +46,8 @@ TEST_F(SettingsFile, DefaultsAreUsable) {
 TEST_F(SettingsFile, FileOverridesDefaultsAndOptionsOverrideTheFile) {
   const std::string file = Write(R"j({"connectivity_url": "http://127.0.0.1:1/file",
                                      "rewarded_ad_unit_id": "rew-from-file"})j");
-  const CommandLine cl = Parse({"--connectivity-url", "http://127.0.0.1:2/option", "--settings", file,
-                                "--data-dir", "/tmp/x", "--seed", "77", "--press", "A", "--press", "B"});
+  const CommandLine cl = Parse({"--connectivity-url", "http://127.0.0.1:2/option", "--settings", file, "--data-dir",
+                                "/tmp/x", "--seed", "77", "--press", "A", "--press", "B"});
   EXPECT_EQ(cl.settings.connectivityUrl, "http://127.0.0.1:2/option");
   EXPECT_EQ(cl.settings.rewardedAdUnitId, "rew-from-file");
   EXPECT_EQ(cl.settings.interstitialAdUnitId, GameSettings{}.interstitialAdUnitId);
@@ -61,7 +61,8 @@ TEST_F(SettingsFile, AdsComeFromTheHouseTheFileTheOptionOrNowhere) {
   EXPECT_FALSE(Parse({}).settings.adsOff);
   const std::string file = Write(R"j({"ads_url": "https://ads.test/file"})j");
   EXPECT_EQ(Parse({"--settings", file}).settings.adsUrl, "https://ads.test/file");
-  EXPECT_EQ(Parse({"--ads-url", "http://127.0.0.1:3/ads", "--settings", file}).settings.adsUrl, "http://127.0.0.1:3/ads");
+  EXPECT_EQ(Parse({"--ads-url", "http://127.0.0.1:3/ads", "--settings", file}).settings.adsUrl,
+            "http://127.0.0.1:3/ads");
   EXPECT_TRUE(Parse({"--ads", "off"}).settings.adsOff);
   EXPECT_FALSE(Parse({"--ads", "off", "--ads", "on"}).settings.adsOff);
 }
@@ -140,7 +141,8 @@ TEST_F(SettingsFile, HostileInputGivesOneShortPrintableLine) {
       {"newline in a value", R"j({"connectivity_url": "ftp://a\nb"})j", "\"ftp://a\\nb\""},
       {"escape in a key", R"j({"\u001b[2Jx": "y"})j", "\"\\x1b[2Jx\""},
       {"NUL in a value", R"j({"social_group_url": "x\u0000tail"})j", "\"x\\x00tail\""},
-      {"escape in the ad server", R"j({"ads_url": "http\u001b[2J://a"})j", "ads_url is not an http or https address: \"http\\x1b[2J://a\""},
+      {"escape in the ad server", R"j({"ads_url": "http\u001b[2J://a"})j",
+       "ads_url is not an http or https address: \"http\\x1b[2J://a\""},
       {"huge bad value", "{\"privacy_policy_url\": \"" + std::string(300'000, 'v') + "\"}", "(300000 bytes)"},
   };
   for (const auto& c : cases) {
@@ -148,7 +150,8 @@ TEST_F(SettingsFile, HostileInputGivesOneShortPrintableLine) {
     const std::string message = RefusalOf([&] { Parse({"--settings", file}); });
     EXPECT_NE(message.find(c.messagePart), std::string::npos) << c.what << ": " << message;
     EXPECT_LT(message.size(), 400u) << c.what;
-    for (const char ch : message) EXPECT_TRUE(ch == 0x20 || ch < 0 || (ch > 0x20 && ch != 0x7f)) << c.what << ": " << message;
+    for (const char ch : message)
+      EXPECT_TRUE(ch == 0x20 || ch < 0 || (ch > 0x20 && ch != 0x7f)) << c.what << ": " << message;
   }
 }
 
@@ -168,20 +171,24 @@ TEST_F(SettingsFile, StringsHaveLengthLimits) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {"ad unit id in the file", "{\"interstitial_ad_unit_id\": \"" + longId + "\"}", {},
+      {"ad unit id in the file",
+       "{\"interstitial_ad_unit_id\": \"" + longId + "\"}",
+       {},
        "interstitial_ad_unit_id is longer than 256 bytes"},
       {"address option", "", {"--connectivity-url", longUrl}, "connectivity_url is longer than 2048 bytes"},
       {"ad server option", "", {"--ads-url", longUrl}, "ads_url is longer than 2048 bytes"},
       {"ad server in the file", "{\"ads_url\": \"" + longUrl + "\"}", {}, "ads_url is longer than 2048 bytes"},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> args = c.file.empty() ? c.args : std::vector<std::string>{"--settings", Write(c.file)};
+    const std::vector<std::string> args =
+        c.file.empty() ? c.args : std::vector<std::string>{"--settings", Write(c.file)};
     const std::string message = RefusalOf([&] { Parse(args); });
     EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
     EXPECT_LT(message.size(), 300u) << c.what;
   }
   // At the limit is still fine.
-  EXPECT_NO_THROW(Parse({"--settings", Write("{\"rewarded_ad_unit_id\": \"" + std::string(kMaxAdUnitIdBytes, 'r') + "\"}")}));
+  EXPECT_NO_THROW(
+      Parse({"--settings", Write("{\"rewarded_ad_unit_id\": \"" + std::string(kMaxAdUnitIdBytes, 'r') + "\"}")}));
   EXPECT_NO_THROW(Parse({"--ads-url", longUrl.substr(0, kMaxAddressBytes)}));
 }
 
@@ -190,7 +197,6 @@ TEST_F(SettingsFile, ByteOrderMarkIsAccepted) {
   EXPECT_EQ(cl.settings.rewardedAdUnitId, "r");
 }
 
-
 TEST(WindowSize, ParsesWidthByHeight) {
   struct Case {
     const char* text;
@@ -198,11 +204,11 @@ TEST(WindowSize, ParsesWidthByHeight) {
     int w, h;
   };
   const Case cases[] = {
-      {"540x960", true, 540, 960},   {"1080X1920", true, 1080, 1920}, {"64x8192", true, 64, 8192},
-      {"63x960", false, 0, 0},       {"540x8193", false, 0, 0},       {"540", false, 0, 0},
-      {"x960", false, 0, 0},         {"540x", false, 0, 0},           {"540x960x2", false, 0, 0},
-      {" 540x960", false, 0, 0},     {"540 x960", false, 0, 0},       {"-540x960", false, 0, 0},
-      {"+540x960", false, 0, 0},     {"540x96O", false, 0, 0},        {"99999999999x960", false, 0, 0},
+      {"540x960", true, 540, 960}, {"1080X1920", true, 1080, 1920}, {"64x8192", true, 64, 8192},
+      {"63x960", false, 0, 0},     {"540x8193", false, 0, 0},       {"540", false, 0, 0},
+      {"x960", false, 0, 0},       {"540x", false, 0, 0},           {"540x960x2", false, 0, 0},
+      {" 540x960", false, 0, 0},   {"540 x960", false, 0, 0},       {"-540x960", false, 0, 0},
+      {"+540x960", false, 0, 0},   {"540x96O", false, 0, 0},        {"99999999999x960", false, 0, 0},
       {"", false, 0, 0},
   };
   for (const Case& c : cases) {

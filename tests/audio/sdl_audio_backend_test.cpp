@@ -29,8 +29,10 @@ class ScopedEnv {
     setenv(name, value, 1);
   }
   ~ScopedEnv() {
-    if (old_.empty()) unsetenv(name_.c_str());
-    else setenv(name_.c_str(), old_.c_str(), 1);
+    if (old_.empty())
+      unsetenv(name_.c_str());
+    else
+      setenv(name_.c_str(), old_.c_str(), 1);
   }
 
  private:

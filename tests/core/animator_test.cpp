@@ -40,8 +40,8 @@ TEST_F(CoreAnimator, ParametersByNameAndBySlotAreTheSameValues) {
   animator.DeclareBool("Movement", false);
   EXPECT_EQ(animator.ParameterIndex("Movement"), movement);
   EXPECT_FALSE(animator.GetBool(movement));
-  EXPECT_EQ(animator.parameters(),
-            (std::vector<std::pair<std::string, bool>>{{"Movement", false}, {"MeetingZorvan", false}, {"RunBool", true}}));
+  EXPECT_EQ(animator.parameters(), (std::vector<std::pair<std::string, bool>>{
+                                       {"Movement", false}, {"MeetingZorvan", false}, {"RunBool", true}}));
 }
 
 TEST_F(CoreAnimator, UndeclaredNamesAndSlotsReadFalseAndTakeNoWrite) {

@@ -89,9 +89,9 @@ struct EventCase {
 TEST_F(CoreClip, EachEventFiresOnceWhenThePlayheadCrossesIt) {
   const std::vector<float> times = {0.0f, 0.25f, 0.5f, 0.6f, 0.999f, 1.0f};
   Add("A", 1.0f, false, times);
-  for (const EventCase c : {EventCase{0.25f, true}, EventCase{0.125f, true}, EventCase{0.5f, true},
-                            EventCase{1.0f, true}, EventCase{4.0f, true}, EventCase{0.1f, false},
-                            EventCase{0.3f, false}, EventCase{1.0f / 60, false}}) {
+  for (const EventCase c :
+       {EventCase{0.25f, true}, EventCase{0.125f, true}, EventCase{0.5f, true}, EventCase{1.0f, true},
+        EventCase{4.0f, true}, EventCase{0.1f, false}, EventCase{0.3f, false}, EventCase{1.0f / 60, false}}) {
     SCOPED_TRACE(c.dt);
     trace.Clear();
     const uint64_t played = frame();
@@ -116,8 +116,8 @@ struct LoopCase {
 
 TEST_F(CoreClip, ALoopingClipFiresItsEventsOncePerLap) {
   Add("L", 1.0f, true, {0.0f, 0.5f, 1.0f});
-  for (const LoopCase c : {LoopCase{0.25f, 20}, LoopCase{0.125f, 40}, LoopCase{0.5f, 10}, LoopCase{1.0f, 5},
-                           LoopCase{2.5f, 2}}) {
+  for (const LoopCase c :
+       {LoopCase{0.25f, 20}, LoopCase{0.125f, 40}, LoopCase{0.5f, 10}, LoopCase{1.0f, 5}, LoopCase{2.5f, 2}}) {
     SCOPED_TRACE(c.dt);
     trace.Clear();
     player.Play("L");
@@ -269,11 +269,11 @@ TEST_F(CoreClip, AnEventThatStopsEverything) {
 TEST_F(CoreClip, AnEventThatAddsClipsOrEventsLeavesTheAdvanceWhole) {
   Clip& a = Add("A", 1.0f, false, {0.5f});
   a.events.insert(a.events.begin(), CallAt(0.25f, [this] {
-    for (int k = 0; k < 40; ++k) Add("Extra" + std::to_string(k), 1.0f, false, {});
-    player.GetClip("A")->events.push_back(MarkAt("A", 0.25f));  // due now, but added during the advance
-    player.GetClip("A")->events.push_back(MarkAt("A", 0.75f));
-    trace.Mark("grew");
-  }));
+                    for (int k = 0; k < 40; ++k) Add("Extra" + std::to_string(k), 1.0f, false, {});
+                    player.GetClip("A")->events.push_back(MarkAt("A", 0.25f));  // due now, but added during the advance
+                    player.GetClip("A")->events.push_back(MarkAt("A", 0.75f));
+                    trace.Mark("grew");
+                  }));
   player.Play("A");
   Frames(1, 0.5f);  // 0 to 0.5: the growing event, then the original 0.5
   EXPECT_EQ(trace.Names(), (Names{"grew", "A@0.5"}));

@@ -29,8 +29,8 @@ TEST(CoreMath, LerpClampsT) {
     float a, b, t, expected;
   };
   const Case cases[] = {
-      {0, 10, 0.5f, 5},  {0, 10, 0, 0},      {0, 10, 1, 10},     {0, 10, -1, 0},
-      {0, 10, 2, 10},    {10, 0, 0.25f, 7.5f}, {-4, 4, 0.75f, 2}, {3, 3, 0.4f, 3},
+      {0, 10, 0.5f, 5}, {0, 10, 0, 0},        {0, 10, 1, 10},    {0, 10, -1, 0},
+      {0, 10, 2, 10},   {10, 0, 0.25f, 7.5f}, {-4, 4, 0.75f, 2}, {3, 3, 0.4f, 3},
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(Lerp(c.a, c.b, c.t), c.expected) << c.a << " " << c.b << " " << c.t;
@@ -44,9 +44,9 @@ TEST(CoreMath, PingPongIsATriangleWave) {
     float t, length, expected;
   };
   const Case cases[] = {
-      {0.0f, 0.25f, 0.0f},    {0.125f, 0.25f, 0.125f}, {0.25f, 0.25f, 0.25f}, {0.375f, 0.25f, 0.125f},
-      {0.5f, 0.25f, 0.0f},    {0.6f, 0.25f, 0.1f},     {1.1f, 0.25f, 0.1f},   {0.875f, 0.25f, 0.125f},
-      {3.0f, 2.0f, 1.0f},     {4.0f, 2.0f, 0.0f},      {5.0f, 2.0f, 1.0f},    {-0.1f, 0.25f, 0.1f},
+      {0.0f, 0.25f, 0.0f},     {0.125f, 0.25f, 0.125f}, {0.25f, 0.25f, 0.25f}, {0.375f, 0.25f, 0.125f},
+      {0.5f, 0.25f, 0.0f},     {0.6f, 0.25f, 0.1f},     {1.1f, 0.25f, 0.1f},   {0.875f, 0.25f, 0.125f},
+      {3.0f, 2.0f, 1.0f},      {4.0f, 2.0f, 0.0f},      {5.0f, 2.0f, 1.0f},    {-0.1f, 0.25f, 0.1f},
       {100.25f, 0.25f, 0.25f}, {7.0f, 0.0f, 0.0f},
   };
   for (const Case& c : cases)
@@ -93,7 +93,7 @@ TEST(CoreMath, ApproxEqualUsesSquaredDistanceBelow1e10) {
       {Vec3(0.0f), Vec3(0.0f), true},
       {Vec3(1, 2, 3), Vec3(1, 2, 3), true},
       {Vec3(0.0f), Vec3(1e-6f, 0, 0), true},
-      {Vec3(0.0f), Vec3(9e-6f, 0, 0), true},         // 8.1e-11
+      {Vec3(0.0f), Vec3(9e-6f, 0, 0), true},           // 8.1e-11
       {Vec3(0.0f), Vec3(6e-6f, 6e-6f, 6e-6f), false},  // 1.08e-10: each axis is small, the sum is not
       {Vec3(0.0f), Vec3(1.1e-5f, 0, 0), false},
       {Vec3(0.0f), Vec3(0, 0, -0.001f), false},
@@ -132,12 +132,12 @@ TEST(CoreMath, RotateTowardsReachesTheTargetDirectionAndLimitsTheLength) {
     Vec3 expected;
   };
   const Case cases[] = {
-      {Vec3(1, 0, 0), Vec3(0, 0, 5), kPi, 1.0f, Vec3(0, 0, 2)},         // direction reached, length grows by 1
-      {Vec3(1, 0, 0), Vec3(0, 0, 5), kPi, 100.0f, Vec3(0, 0, 5)},       // reached outright
-      {Vec3(2, 0, 0), Vec3(10, 0, 0), 0.0f, 3.0f, Vec3(5, 0, 0)},       // same direction: only the length moves
-      {Vec3(10, 0, 0), Vec3(2, 0, 0), 0.0f, 3.0f, Vec3(7, 0, 0)},       // and it shrinks as well
+      {Vec3(1, 0, 0), Vec3(0, 0, 5), kPi, 1.0f, Vec3(0, 0, 2)},    // direction reached, length grows by 1
+      {Vec3(1, 0, 0), Vec3(0, 0, 5), kPi, 100.0f, Vec3(0, 0, 5)},  // reached outright
+      {Vec3(2, 0, 0), Vec3(10, 0, 0), 0.0f, 3.0f, Vec3(5, 0, 0)},  // same direction: only the length moves
+      {Vec3(10, 0, 0), Vec3(2, 0, 0), 0.0f, 3.0f, Vec3(7, 0, 0)},  // and it shrinks as well
       {Vec3(0, 3, 0), Vec3(0, 3, 0), 0.0f, 0.0f, Vec3(0, 3, 0)},
-      {Vec3(0.0f), Vec3(0, 0, 3), 1.0f, 1.0f, Vec3(0, 0, 1)},           // no direction yet: moves straight
+      {Vec3(0.0f), Vec3(0, 0, 3), 1.0f, 1.0f, Vec3(0, 0, 1)},  // no direction yet: moves straight
       {Vec3(0.0f), Vec3(0, 0, 3), 1.0f, 5.0f, Vec3(0, 0, 3)},
       {Vec3(0, 0, 2), Vec3(0.0f), 1.0f, 0.5f, Vec3(0, 0, 1.5f)},
   };
@@ -168,8 +168,8 @@ TEST(CoreMath, RotateTowardsOppositeVectorsTurnsAwayFromTheAxis) {
 }
 
 TEST(CoreMath, LookRotationMapsForwardToTheDirection) {
-  const Vec3 dirs[] = {Vec3(0, 0, 1),  Vec3(1, 0, 0),  Vec3(0, 0, -1), Vec3(-1, 0, 0),       Vec3(1, 1, 1),
-                       Vec3(0, 1, 0),  Vec3(0, -1, 0), Vec3(0, 5, 1e-4f), Vec3(3, -0.5f, -2), Vec3(0, 0, 0.01f)};
+  const Vec3 dirs[] = {Vec3(0, 0, 1), Vec3(1, 0, 0),  Vec3(0, 0, -1),    Vec3(-1, 0, 0),     Vec3(1, 1, 1),
+                       Vec3(0, 1, 0), Vec3(0, -1, 0), Vec3(0, 5, 1e-4f), Vec3(3, -0.5f, -2), Vec3(0, 0, 0.01f)};
   for (const Vec3& d : dirs) {
     const Quat q = LookRotation(d);
     EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f);
@@ -196,11 +196,23 @@ TEST(CoreMath, RoundToIntRoundsHalvesToEven) {
     int32_t expected;
   };
   const Case cases[] = {
-      {0.5f, 0},          {1.5f, 2},         {2.5f, 2},     {3.5f, 4},       {-0.5f, 0},     {-1.5f, -2},
-      {-2.5f, -2},        {-3.5f, -4},       {9.4f, 9},     {9.6f, 10},      {-9.6f, -10},   {0.0f, 0},
-      {0.49999997f, 0},   // floor(x + 0.5f) gets this one wrong
-      {8388609.0f, 8388609}, {-8388609.0f, -8388609},  // odd integers where x + 0.5f rounds up
-      {1e9f, 1000000000}, {-123456.5f, -123456},
+      {0.5f, 0},
+      {1.5f, 2},
+      {2.5f, 2},
+      {3.5f, 4},
+      {-0.5f, 0},
+      {-1.5f, -2},
+      {-2.5f, -2},
+      {-3.5f, -4},
+      {9.4f, 9},
+      {9.6f, 10},
+      {-9.6f, -10},
+      {0.0f, 0},
+      {0.49999997f, 0},  // floor(x + 0.5f) gets this one wrong
+      {8388609.0f, 8388609},
+      {-8388609.0f, -8388609},  // odd integers where x + 0.5f rounds up
+      {1e9f, 1000000000},
+      {-123456.5f, -123456},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.value), c.expected) << c.value;
 }
@@ -228,7 +240,7 @@ TEST(CoreMath, SameBitsIsEqualityOfEveryByte) {
   const Case cases[] = {
       {Quat(1, 2, 3, 4), Quat(1, 2, 3, 4), true},
       {Quat(1, 2, 3, 4), Quat(1, 2, 3, std::nextafter(4.0f, 5.0f)), false},  // the last word only
-      {Quat(0.0f, 1, 1, 1), Quat(-0.0f, 1, 1, 1), false},                     // the first word only
+      {Quat(0.0f, 1, 1, 1), Quat(-0.0f, 1, 1, 1), false},                    // the first word only
       {Quat(nan, 0, 0, 0), Quat(nan, 0, 0, 0), true},
   };
   for (const Case& c : cases) {

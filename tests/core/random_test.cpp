@@ -21,8 +21,8 @@ TEST(CoreRandom, RandomIntStaysInHalfOpenRange) {
   struct Case {
     int32_t a, b;
   };
-  const Case cases[] = {{0, 1}, {0, 2}, {0, 10}, {-5, 5}, {100, 103}, {-7, -6}, {INT32_MIN, INT32_MAX}, {0, INT32_MAX},
-                        {INT32_MIN, 0}};
+  const Case cases[] = {{0, 1},         {0, 2},        {0, 10}, {-5, 5}, {100, 103}, {-7, -6}, {INT32_MIN, INT32_MAX},
+                        {0, INT32_MAX}, {INT32_MIN, 0}};
   Random r(99);
   for (const Case& c : cases)
     for (int32_t v : Draws(r, 5000, c.a, c.b)) {
@@ -71,7 +71,8 @@ TEST(CoreRandom, DifferentSeedsDiffer) {
     sequences.push_back(Draws(r, 64, 0, 1 << 30));
   }
   for (size_t i = 0; i < sequences.size(); ++i)
-    for (size_t j = i + 1; j < sequences.size(); ++j) EXPECT_NE(sequences[i], sequences[j]) << seeds[i] << " vs " << seeds[j];
+    for (size_t j = i + 1; j < sequences.size(); ++j)
+      EXPECT_NE(sequences[i], sequences[j]) << seeds[i] << " vs " << seeds[j];
 }
 
 TEST(CoreRandom, EveryValueOfASmallRangeOccursEvenly) {

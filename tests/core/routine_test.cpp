@@ -23,11 +23,16 @@ enum class Wait { Seconds, Zero, Negative, NextFrame, UntilTrue };
 
 const char* WaitName(Wait w) {
   switch (w) {
-    case Wait::Seconds: return "Seconds";
-    case Wait::Zero: return "ZeroSeconds";
-    case Wait::Negative: return "NegativeSeconds";
-    case Wait::NextFrame: return "NextFrame";
-    case Wait::UntilTrue: return "UntilTrue";
+    case Wait::Seconds:
+      return "Seconds";
+    case Wait::Zero:
+      return "ZeroSeconds";
+    case Wait::Negative:
+      return "NegativeSeconds";
+    case Wait::NextFrame:
+      return "NextFrame";
+    case Wait::UntilTrue:
+      return "UntilTrue";
   }
   return "?";
 }
@@ -36,11 +41,21 @@ const char* WaitName(Wait w) {
 Routine WaitOnce(Trace& t, Wait kind, double seconds) {
   t.Mark("begin");
   switch (kind) {
-    case Wait::Seconds: co_await WaitForSeconds{seconds}; break;
-    case Wait::Zero: co_await WaitForSeconds{0.0}; break;
-    case Wait::Negative: co_await WaitForSeconds{-1.0}; break;
-    case Wait::NextFrame: co_await NextFrame{}; break;
-    case Wait::UntilTrue: co_await WaitUntil{[] { return true; }}; break;
+    case Wait::Seconds:
+      co_await WaitForSeconds{seconds};
+      break;
+    case Wait::Zero:
+      co_await WaitForSeconds{0.0};
+      break;
+    case Wait::Negative:
+      co_await WaitForSeconds{-1.0};
+      break;
+    case Wait::NextFrame:
+      co_await NextFrame{};
+      break;
+    case Wait::UntilTrue:
+      co_await WaitUntil{[] { return true; }};
+      break;
   }
   t.Mark("end");
 }
@@ -229,22 +244,21 @@ TEST_P(CoreRoutineSeconds, ResumesInTheFrameTheTimeIsReached) {
 
 // Rows with a float frame time just below its decimal value (0.02f, 0.01f, 0.7f) are where a plain
 // "elapsed >= seconds" test resumes one frame late.
-INSTANTIATE_TEST_SUITE_P(
-    Table, CoreRoutineSeconds,
-    ::testing::Values(SecondsCase{"OneSecondAt10Hz", 0.1f, 1.0, 10, 0, true},
-                      SecondsCase{"OneSecondAt60Hz", 1.0f / 60.0f, 1.0, 60, 0, true},
-                      SecondsCase{"HalfSecondAt30Hz", 1.0f / 30.0f, 0.5, 15, 3, true},
-                      SecondsCase{"OneSecondAt50Hz", 0.02f, 1.0, 50, 0, true},
-                      SecondsCase{"OneSecondAt100Hz", 0.01f, 1.0, 100, 7, true},
-                      SecondsCase{"TwoFramesOf0_7", 0.7f, 1.4, 2, 1, true},
-                      SecondsCase{"TwoSecondsInQuarters", 0.25f, 2.0, 8, 0, true},
-                      SecondsCase{"ThreeTenthsAt10Hz", 0.1f, 0.3, 3, 0, true},
-                      SecondsCase{"NotAMultipleOfTheFrame", 0.3f, 1.0, 4, 0, true},
-                      SecondsCase{"LongWaitAt60Hz", 1.0f / 60.0f, 2.5, 150, 0, true},
-                      SecondsCase{"AfterAnHourAt60Hz", 1.0f / 60.0f, 1.0, 60, 216000, true},
-                      SecondsCase{"StartedBetweenFrames10Hz", 0.1f, 1.0, 10, 5, false},
-                      SecondsCase{"StartedBetweenFrames50Hz", 0.02f, 0.2, 10, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CoreRoutineSeconds,
+                         ::testing::Values(SecondsCase{"OneSecondAt10Hz", 0.1f, 1.0, 10, 0, true},
+                                           SecondsCase{"OneSecondAt60Hz", 1.0f / 60.0f, 1.0, 60, 0, true},
+                                           SecondsCase{"HalfSecondAt30Hz", 1.0f / 30.0f, 0.5, 15, 3, true},
+                                           SecondsCase{"OneSecondAt50Hz", 0.02f, 1.0, 50, 0, true},
+                                           SecondsCase{"OneSecondAt100Hz", 0.01f, 1.0, 100, 7, true},
+                                           SecondsCase{"TwoFramesOf0_7", 0.7f, 1.4, 2, 1, true},
+                                           SecondsCase{"TwoSecondsInQuarters", 0.25f, 2.0, 8, 0, true},
+                                           SecondsCase{"ThreeTenthsAt10Hz", 0.1f, 0.3, 3, 0, true},
+                                           SecondsCase{"NotAMultipleOfTheFrame", 0.3f, 1.0, 4, 0, true},
+                                           SecondsCase{"LongWaitAt60Hz", 1.0f / 60.0f, 2.5, 150, 0, true},
+                                           SecondsCase{"AfterAnHourAt60Hz", 1.0f / 60.0f, 1.0, 60, 216000, true},
+                                           SecondsCase{"StartedBetweenFrames10Hz", 0.1f, 1.0, 10, 5, false},
+                                           SecondsCase{"StartedBetweenFrames50Hz", 0.02f, 0.2, 10, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
 // Wherever in the frame a wait begins, the routine is not resumed before the next frame.
@@ -252,12 +266,18 @@ enum class Origin { Update, Start, PostedTask, InputSystem, SameRoutineSet, Earl
 
 const char* OriginName(Origin o) {
   switch (o) {
-    case Origin::Update: return "Update";
-    case Origin::Start: return "Start";
-    case Origin::PostedTask: return "PostedTask";
-    case Origin::InputSystem: return "InputSystem";
-    case Origin::SameRoutineSet: return "SameRoutineSet";
-    case Origin::EarlierBehavioursRoutine: return "EarlierBehavioursRoutine";
+    case Origin::Update:
+      return "Update";
+    case Origin::Start:
+      return "Start";
+    case Origin::PostedTask:
+      return "PostedTask";
+    case Origin::InputSystem:
+      return "InputSystem";
+    case Origin::SameRoutineSet:
+      return "SameRoutineSet";
+    case Origin::EarlierBehavioursRoutine:
+      return "EarlierBehavioursRoutine";
   }
   return "?";
 }
@@ -281,15 +301,21 @@ class CoreRoutineNotSameFrame : public EngineFixture, public ::testing::WithPara
       case Origin::Start:
         scene().CreateObject("Late").AddComponent<Probe>().onStart = [start](Probe&) { start(); };
         break;
-      case Origin::PostedTask: engine.Post(start); break;
+      case Origin::PostedTask:
+        engine.Post(start);
+        break;
       case Origin::InputSystem:
         engine.AddSystem(FramePhase::Input, [start, done = false](Engine&) mutable {
           if (!done) start();
           done = true;
         });
         break;
-      case Origin::SameRoutineSet: ProbeOf("Other").StartRoutine(CallNextFrame(start)); break;
-      case Origin::EarlierBehavioursRoutine: ProbeOf("Root").StartRoutine(CallNextFrame(start)); break;
+      case Origin::SameRoutineSet:
+        ProbeOf("Other").StartRoutine(CallNextFrame(start));
+        break;
+      case Origin::EarlierBehavioursRoutine:
+        ProbeOf("Root").StartRoutine(CallNextFrame(start));
+        break;
     }
   }
 };
@@ -315,14 +341,15 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(OriginName(std::get<0>(info.param))) + "_" + WaitName(std::get<1>(info.param));
     });
 
-
 // ---------------------------------------------------------------------------------------------------------------
 // Each link waits, then starts its successor, which runs its first step inside that call.
 Routine Link(Trace& t, std::vector<Probe*> owners, size_t i, double seconds) {
   const std::string n = std::to_string(i);
   t.Mark("begin" + n);
-  if (seconds < 0.0) co_await NextFrame{};
-  else co_await WaitForSeconds{seconds};
+  if (seconds < 0.0)
+    co_await NextFrame{};
+  else
+    co_await WaitForSeconds{seconds};
   t.Mark("end" + n);
   if (i + 1 < owners.size()) owners[i + 1]->StartRoutine(Link(t, owners, i + 1, seconds));
   t.Mark("handed" + n);
@@ -373,18 +400,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------------------------
 // A routine belongs to its behaviour: it ends, releasing its locals, when the owner stops being alive and active.
-enum class Ending { DeactivateOwner, DeactivateParent, ReparentUnderInactive, DestroyOwner, DestroyParent, ReloadScene,
-                    Shutdown };
+enum class Ending {
+  DeactivateOwner,
+  DeactivateParent,
+  ReparentUnderInactive,
+  DestroyOwner,
+  DestroyParent,
+  ReloadScene,
+  Shutdown
+};
 
 const char* EndingName(Ending e) {
   switch (e) {
-    case Ending::DeactivateOwner: return "DeactivateOwner";
-    case Ending::DeactivateParent: return "DeactivateParent";
-    case Ending::ReparentUnderInactive: return "ReparentUnderInactive";
-    case Ending::DestroyOwner: return "DestroyOwner";
-    case Ending::DestroyParent: return "DestroyParent";
-    case Ending::ReloadScene: return "ReloadScene";
-    case Ending::Shutdown: return "Shutdown";
+    case Ending::DeactivateOwner:
+      return "DeactivateOwner";
+    case Ending::DeactivateParent:
+      return "DeactivateParent";
+    case Ending::ReparentUnderInactive:
+      return "ReparentUnderInactive";
+    case Ending::DestroyOwner:
+      return "DestroyOwner";
+    case Ending::DestroyParent:
+      return "DestroyParent";
+    case Ending::ReloadScene:
+      return "ReloadScene";
+    case Ending::Shutdown:
+      return "Shutdown";
   }
   return "?";
 }
@@ -397,18 +438,30 @@ class CoreRoutineEnds : public EngineFixture, public ::testing::WithParamInterfa
  protected:
   void End(Ending e) {
     switch (e) {
-      case Ending::DeactivateOwner: Obj("Root/Child").SetActive(false); break;
-      case Ending::DeactivateParent: Obj("Root").SetActive(false); break;
+      case Ending::DeactivateOwner:
+        Obj("Root/Child").SetActive(false);
+        break;
+      case Ending::DeactivateParent:
+        Obj("Root").SetActive(false);
+        break;
       case Ending::ReparentUnderInactive: {
         GameObject& hidden = scene().CreateObject("Hidden");
         hidden.SetActive(false);
         Obj("Root/Child").transform().SetParent(&hidden.transform());
         break;
       }
-      case Ending::DestroyOwner: scene().Destroy(Obj("Root/Child")); break;
-      case Ending::DestroyParent: scene().Destroy(Obj("Root")); break;
-      case Ending::ReloadScene: engine.scenes().Load(kSceneName); break;
-      case Ending::Shutdown: engine.Shutdown(); break;
+      case Ending::DestroyOwner:
+        scene().Destroy(Obj("Root/Child"));
+        break;
+      case Ending::DestroyParent:
+        scene().Destroy(Obj("Root"));
+        break;
+      case Ending::ReloadScene:
+        engine.scenes().Load(kSceneName);
+        break;
+      case Ending::Shutdown:
+        engine.Shutdown();
+        break;
     }
   }
 };
@@ -476,12 +529,18 @@ enum class SelfEnd { DeactivateOwner, DeactivateParent, DestroyOwner, DestroyPar
 
 const char* SelfEndName(SelfEnd e) {
   switch (e) {
-    case SelfEnd::DeactivateOwner: return "DeactivateOwner";
-    case SelfEnd::DeactivateParent: return "DeactivateParent";
-    case SelfEnd::DestroyOwner: return "DestroyOwner";
-    case SelfEnd::DestroyParent: return "DestroyParent";
-    case SelfEnd::StopAllRoutines: return "StopAllRoutines";
-    case SelfEnd::ReloadScene: return "ReloadScene";
+    case SelfEnd::DeactivateOwner:
+      return "DeactivateOwner";
+    case SelfEnd::DeactivateParent:
+      return "DeactivateParent";
+    case SelfEnd::DestroyOwner:
+      return "DestroyOwner";
+    case SelfEnd::DestroyParent:
+      return "DestroyParent";
+    case SelfEnd::StopAllRoutines:
+      return "StopAllRoutines";
+    case SelfEnd::ReloadScene:
+      return "ReloadScene";
   }
   return "?";
 }
@@ -522,12 +581,24 @@ TEST_P(CoreRoutineEndsItself, EndsSafelyWithItsSiblings) {
 
   auto action = [this, &owner, &child, h = how] {
     switch (h) {
-      case SelfEnd::DeactivateOwner: child.SetActive(false); break;
-      case SelfEnd::DeactivateParent: Obj("Root").SetActive(false); break;
-      case SelfEnd::DestroyOwner: scene().Destroy(child); break;
-      case SelfEnd::DestroyParent: scene().Destroy(Obj("Root")); break;
-      case SelfEnd::StopAllRoutines: owner.StopAllRoutines(); break;
-      case SelfEnd::ReloadScene: engine.scenes().Load(kSceneName); break;
+      case SelfEnd::DeactivateOwner:
+        child.SetActive(false);
+        break;
+      case SelfEnd::DeactivateParent:
+        Obj("Root").SetActive(false);
+        break;
+      case SelfEnd::DestroyOwner:
+        scene().Destroy(child);
+        break;
+      case SelfEnd::DestroyParent:
+        scene().Destroy(Obj("Root"));
+        break;
+      case SelfEnd::StopAllRoutines:
+        owner.StopAllRoutines();
+        break;
+      case SelfEnd::ReloadScene:
+        engine.scenes().Load(kSceneName);
+        break;
     }
   };
   // Started from Update so that the first step, too, runs inside the frame.
@@ -595,13 +666,26 @@ TEST_P(CoreRoutineReentrantEnd, EndsEveryRoutineOnce) {
 
   const Ending e = GetParam();
   switch (e) {
-    case Ending::DeactivateOwner: owner.StopAllRoutines(); break;  // stands for "stopped while active"
-    case Ending::DeactivateParent: Obj("Root").SetActive(false); break;
-    case Ending::DestroyOwner: scene().Destroy(child); break;
-    case Ending::DestroyParent: scene().Destroy(Obj("Root")); break;
-    case Ending::ReloadScene: engine.scenes().Load(kSceneName); break;
-    case Ending::Shutdown: engine.Shutdown(); break;
-    case Ending::ReparentUnderInactive: break;
+    case Ending::DeactivateOwner:
+      owner.StopAllRoutines();
+      break;  // stands for "stopped while active"
+    case Ending::DeactivateParent:
+      Obj("Root").SetActive(false);
+      break;
+    case Ending::DestroyOwner:
+      scene().Destroy(child);
+      break;
+    case Ending::DestroyParent:
+      scene().Destroy(Obj("Root"));
+      break;
+    case Ending::ReloadScene:
+      engine.scenes().Load(kSceneName);
+      break;
+    case Ending::Shutdown:
+      engine.Shutdown();
+      break;
+    case Ending::ReparentUnderInactive:
+      break;
   }
   if (e == Ending::DeactivateOwner) {
     EXPECT_EQ(live, 0);

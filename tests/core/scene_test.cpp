@@ -48,11 +48,14 @@ TEST_F(CoreObjects, LateUpdateRunsAfterEveryUpdateOfTheFrame) {
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"every behaviour", nullptr,
+      {"every behaviour",
+       nullptr,
        {"Root update", "Child update", "Other update", "Root late", "Child late", "Other late"}},
-      {"one deactivated by a later Update", [](Scene& s) { s.Find("Root")->SetActive(false); },
+      {"one deactivated by a later Update",
+       [](Scene& s) { s.Find("Root")->SetActive(false); },
        {"Root update", "Child update", "Other update", "Other late"}},
-      {"one destroyed by a later Update", [](Scene& s) { s.Destroy(*s.Find("Root/Child")); },
+      {"one destroyed by a later Update",
+       [](Scene& s) { s.Destroy(*s.Find("Root/Child")); },
        {"Root update", "Child update", "Other update", "Root late", "Other late"}},
   };
   std::vector<std::string> marks;  // outlives every case's probes

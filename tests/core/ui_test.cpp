@@ -27,7 +27,11 @@ TEST_F(CoreUi, ButtonPressesOnlyWhenShownEnabledInteractableAndBound) {
       {"parent hidden", [this](Button&) { Obj("Root").SetActive(false); }, false},
       {"object destroyed this frame", [this](Button& b) { scene().Destroy(b.gameObject()); }, false},
       {"no operation", [](Button& b) { b.onClick = Operation{}; }, false},
-      {"operation named but not bound", [](Button& b) { b.onClick = Operation{"OnPlay", nullptr}; }, false},
+      {"operation named but not bound",
+       [](Button& b) {
+         b.onClick = Operation{"OnPlay", nullptr};
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,9 +86,9 @@ TEST_F(CoreUi, ImageFillAmountIsKeptInZeroToOne) {
   };
   Image& image = Obj("Other").AddComponent<Image>();
   EXPECT_FLOAT_EQ(image.fillAmount(), 1.0f);
-  for (const Case c : {Case{0.5f, 0.5f}, Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{-0.1f, 0.0f}, Case{1.5f, 1.0f},
-                       Case{inf, 1.0f}, Case{-inf, 0.0f}, Case{std::numeric_limits<float>::quiet_NaN(), 0.0f},
-                       Case{0.333f, 0.333f}}) {
+  for (const Case c :
+       {Case{0.5f, 0.5f}, Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{-0.1f, 0.0f}, Case{1.5f, 1.0f}, Case{inf, 1.0f},
+        Case{-inf, 0.0f}, Case{std::numeric_limits<float>::quiet_NaN(), 0.0f}, Case{0.333f, 0.333f}}) {
     image.SetFillAmount(c.set);
     EXPECT_FLOAT_EQ(image.fillAmount(), c.expected) << c.set;
   }

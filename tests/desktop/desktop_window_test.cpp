@@ -68,19 +68,25 @@ class DesktopWindowTest : public ::testing::Test {
     Image& panel = ui.Panel("Panel", &canvas, Rect::At({0, 1}, {300, -200}, {500, 300}), kPanelColour, true, "rect");
     ui.Label("Title", &panel.gameObject(), Rect::Fill(), "Меню х", 96.0f);
     for (const auto& [name, x] : {std::pair{"rounded", 150.0f}, std::pair{"ring", 450.0f}, std::pair{"", 800.0f}}) {
-      Image& shape = ui.Panel(std::string("Shape-") + name, &canvas, Rect::At({0, 1}, {x, -500}, {*name ? 200.0f : 300.0f, *name ? 200.0f : 100.0f}), kShapeColour);
+      Image& shape =
+          ui.Panel(std::string("Shape-") + name, &canvas,
+                   Rect::At({0, 1}, {x, -500}, {*name ? 200.0f : 300.0f, *name ? 200.0f : 100.0f}), kShapeColour);
       shape.sprite = name;
       if (!*name) shape.SetFillAmount(0.5f);
     }
-    go = &ui.ButtonWithLabel("GoButton", &canvas, Rect::At({0.5f, 0}, {0, 300}, {500, 200}), "Жми Ё", {0.2f, 0.7f, 0.3f, 1});
+    go = &ui.ButtonWithLabel("GoButton", &canvas, Rect::At({0.5f, 0}, {0, 300}, {500, 200}), "Жми Ё",
+                             {0.2f, 0.7f, 0.3f, 1});
     go->onClick = Operation{"Go", [this] { ++goPresses; }};
-    locked = &ui.ButtonWithLabel("LockedButton", &canvas, Rect::At({0.5f, 0}, {0, 600}, {500, 200}), "Нет", {0.2f, 0.4f, 0.9f, 1});
+    locked = &ui.ButtonWithLabel("LockedButton", &canvas, Rect::At({0.5f, 0}, {0, 600}, {500, 200}), "Нет",
+                                 {0.2f, 0.4f, 0.9f, 1});
     locked->onClick = Operation{"Locked", [this] { ++lockedPresses; }};
     locked->interactable = false;
-    GameObject& base = ui.Panel("Stick", &canvas, Rect::At({1, 0}, {-200, 1100}, {300, 300}), {1, 1, 1, 0.3f}, true).gameObject();
+    GameObject& base =
+        ui.Panel("Stick", &canvas, Rect::At({1, 0}, {-200, 1100}, {300, 300}), {1, 1, 1, 0.3f}, true).gameObject();
     base.GetComponent<Image>()->sprite = "circle";
     stick = &base.AddComponent<FixedJoystick>();
-    stick->handle = &ui.Panel("Handle", &base, Rect::At({0.5f, 0.5f}, {0, 0}, {120, 120}), {1, 1, 1, 0.8f}).gameObject();
+    stick->handle =
+        &ui.Panel("Handle", &base, Rect::At({0.5f, 0.5f}, {0, 0}, {120, 120}), {1, 1, 1, 0.8f}).gameObject();
   }
 
   // Window pixels of an object's centre.
@@ -180,8 +186,10 @@ TEST_F(DesktopWindowTest, ScreenshotShowsPanelTextAndButtons) {
   for (int y = 25; y < 175; ++y)
     for (int x = 25; x < 275; ++x) {
       const Vec3 c = pic.At(x, y);
-      if (Near(c, Vec3(1.0f), 0.05f)) ++white;
-      else if (!Near(c, panel, 0.05f)) ++other;  // edge pixels of the glyphs
+      if (Near(c, Vec3(1.0f), 0.05f))
+        ++white;
+      else if (!Near(c, panel, 0.05f))
+        ++other;  // edge pixels of the glyphs
     }
   EXPECT_GT(white, 800) << "no title text drawn on the panel";
   EXPECT_GT(other, 100) << "glyph edges are not smoothed";
@@ -439,7 +447,6 @@ TEST_F(DesktopWindowTest, MissingFontStillOpensAWindow) {
   other->Render(engine);
   EXPECT_EQ(other->lastFrame().drawCallsUi, 1);  // the shapes still draw
 }
-
 
 }  // namespace
 }  // namespace tg::test

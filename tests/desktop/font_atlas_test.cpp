@@ -23,12 +23,12 @@ TEST(Utf8, DecodesAndReplacesMalformedSequences) {
       {"Меню х", U"Меню х"},
       {"Ёж", U"Ёж"},
       {"€ 😀", U"€ 😀"},
-      {"\xD0", U"\uFFFD"},               // cut short
-      {"a\xD0z", U"a\uFFFDz"},           // continuation missing
-      {"\xC0\xAF", U"\uFFFD"},           // overlong '/'
-      {"\xED\xA0\x80", U"\uFFFD"},       // a surrogate
-      {"\xF4\x90\x80\x80", U"\uFFFD"},   // past U+10FFFF
-      {"\x80x", U"\uFFFDx"},             // stray continuation byte
+      {"\xD0", U"\uFFFD"},              // cut short
+      {"a\xD0z", U"a\uFFFDz"},          // continuation missing
+      {"\xC0\xAF", U"\uFFFD"},          // overlong '/'
+      {"\xED\xA0\x80", U"\uFFFD"},      // a surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD"},  // past U+10FFFF
+      {"\x80x", U"\uFFFDx"},            // stray continuation byte
       {"", U""},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.text), c.expected) << c.text;
@@ -40,8 +40,9 @@ TEST(FontAtlas, UnusableFontFilesAreReportedNotFatal) {
     std::ofstream((dir / name).string(), std::ios::binary) << bytes;
     return (dir / name).string();
   };
-  for (const std::string& path : {(dir / "missing.ttf").string(), write("empty.ttf", ""), write("text.ttf", "not a font at all, just words"),
-                                  write("short.ttf", std::string("\0\1\0\0\0\0", 6))}) {
+  for (const std::string& path :
+       {(dir / "missing.ttf").string(), write("empty.ttf", ""), write("text.ttf", "not a font at all, just words"),
+        write("short.ttf", std::string("\0\1\0\0\0\0", 6))}) {
     std::string error;
     EXPECT_EQ(FontAtlas::Load(path, &error), nullptr) << path;
     EXPECT_FALSE(error.empty()) << path;
@@ -59,7 +60,8 @@ class FontAtlasTest : public ::testing::Test {
   int InkOf(const Glyph& g) const {
     int ink = 0;
     for (int y = g.y; y < g.y + g.h; ++y)
-      for (int x = g.x; x < g.x + g.w; ++x) ink += font->pixels()[static_cast<size_t>(y) * FontAtlas::kAtlasSize + x] >= 128;
+      for (int x = g.x; x < g.x + g.w; ++x)
+        ink += font->pixels()[static_cast<size_t>(y) * FontAtlas::kAtlasSize + x] >= 128;
     return ink;
   }
   std::unique_ptr<FontAtlas> font;
@@ -113,7 +115,8 @@ TEST_F(FontAtlasTest, OtherTextNeverCrowdsOutTheGamesOwnLetters) {
   const std::string own = "7500 Настройки";
   const TextLayout laid = font->Layout(own, 48.0f, Text::Align::Center, rect);
   EXPECT_EQ(laid.glyphs.size(), DecodeUtf8(own).size() - 1) << "every letter but the space";
-  for (char32_t own : DecodeUtf8("7500Настройки")) EXPECT_GT(InkOf(font->GetGlyph(own)), 20) << static_cast<uint32_t>(own);
+  for (char32_t own : DecodeUtf8("7500Настройки"))
+    EXPECT_GT(InkOf(font->GetGlyph(own)), 20) << static_cast<uint32_t>(own);
   font->TakeDirtyRows(first, end);
   EXPECT_TRUE(font->GetGlyph(later).hasBitmap);
 }
@@ -180,7 +183,8 @@ TEST_F(FontAtlasTest, LongTextWrapsAtSpacesAndNewlinesBreakLines) {
 }
 
 bool SameLayout(const TextLayout& a, const TextLayout& b) {
-  if (a.lines != b.lines || a.width != b.width || a.height != b.height || a.glyphs.size() != b.glyphs.size()) return false;
+  if (a.lines != b.lines || a.width != b.width || a.height != b.height || a.glyphs.size() != b.glyphs.size())
+    return false;
   for (size_t i = 0; i < a.glyphs.size(); ++i) {
     const PlacedGlyph &x = a.glyphs[i], &y = b.glyphs[i];
     if (x.min != y.min || x.max != y.max || x.uvMin != y.uvMin || x.uvMax != y.uvMax) return false;
@@ -216,7 +220,8 @@ TEST_F(FontAtlasTest, ACachedLayoutIsTheLayoutOfExactlyItsTextSizeAlignmentAndRe
   }
 
   // Texts that change every frame (a timer) start the cache over rather than grow it.
-  for (size_t k = 0; k < 2 * FontAtlas::kMaxCachedLayouts; ++k) font->CachedLayout(std::to_string(k), 48.0f, 0.0f, Text::Align::Center, rect);
+  for (size_t k = 0; k < 2 * FontAtlas::kMaxCachedLayouts; ++k)
+    font->CachedLayout(std::to_string(k), 48.0f, 0.0f, Text::Align::Center, rect);
   EXPECT_LE(font->cachedLayouts(), FontAtlas::kMaxCachedLayouts);
   EXPECT_TRUE(SameLayout(font->CachedLayout("Balance 120", 48.0f, 0.0f, Text::Align::Center, rect),
                          font->Layout("Balance 120", 48.0f, Text::Align::Center, rect)));

@@ -54,18 +54,21 @@ TEST(GameScreenshots, ConsentMenuAndGameAreDrawn) {
                            "settle\n"
                            "shown MenuPanel\n"
                            "wait 0.5\n"
-                           "screenshot " << (dir / "menu.png").string() << "\n"
+                           "screenshot "
+                        << (dir / "menu.png").string()
+                        << "\n"
                            "press PlayButton\n"
                            "wait 0.5\n"
                            "press FirstModeButton\n"
                            "wait 4\n"
                            "stick 0 1\n"
                            "wait 1\n"
-                           "screenshot " << (dir / "game.png").string() << "\n";
+                           "screenshot "
+                        << (dir / "game.png").string() << "\n";
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + TAGALONG_BINARY +
                           "' --language ru --seed 3 --data-dir '" + (dir / "data").string() + "' --connectivity-url '" +
-                          server.url("/ping") + "' --stats --script '" + script.string() + "' >'" + (dir / "out").string() +
-                          "' 2>'" + (dir / "err").string() + "'";
+                          server.url("/ping") + "' --stats --script '" + script.string() + "' >'" +
+                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
   const int raw = std::system(cmd.c_str());
   const std::string out = Slurp(dir / "out");
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out << Slurp(dir / "err");

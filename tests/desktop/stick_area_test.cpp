@@ -30,7 +30,6 @@ class StickArea : public testing::PointerSceneFixture {
     EXPECT_GT(glm::distance(at, pad), 300.0f);
     return at;
   }
-
 };
 
 TEST_F(StickArea, ADragFromAnywhereLowDownSteersFromWhereItLanded) {

@@ -17,9 +17,10 @@ TEST(UiShapes, SpriteNamesPickAShape) {
     const char* sprite;
     UiShape shape;
   };
-  for (const Case c : {Case{"", UiShape::Rect}, Case{"rect", UiShape::Rect}, Case{"rounded", UiShape::Rounded},
-                       Case{"Rounded", UiShape::Rounded}, Case{"circle", UiShape::Circle}, Case{"disc", UiShape::Circle},
-                       Case{"ring", UiShape::Ring}, Case{"UISprite", UiShape::Rect}, Case{"ringing", UiShape::Rect}})
+  for (const Case c :
+       {Case{"", UiShape::Rect}, Case{"rect", UiShape::Rect}, Case{"rounded", UiShape::Rounded},
+        Case{"Rounded", UiShape::Rounded}, Case{"circle", UiShape::Circle}, Case{"disc", UiShape::Circle},
+        Case{"ring", UiShape::Ring}, Case{"UISprite", UiShape::Rect}, Case{"ringing", UiShape::Rect}})
     EXPECT_EQ(ShapeForSprite(c.sprite), c.shape) << c.sprite;
 }
 
@@ -41,7 +42,8 @@ class UiBatchTest : public ::testing::Test {
     rt.sizeDelta = size;
     return o;
   }
-  Image& Box(const std::string& name, Vec2 position, Vec2 size, Vec4 color = {1, 1, 1, 1}, GameObject* parent = nullptr) {
+  Image& Box(const std::string& name, Vec2 position, Vec2 size, Vec4 color = {1, 1, 1, 1},
+             GameObject* parent = nullptr) {
     auto& image = Node(name, parent ? parent : canvas, position, size).AddComponent<Image>();
     image.color = color;
     return image;

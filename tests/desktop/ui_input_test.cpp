@@ -21,7 +21,6 @@ class InputAcrossAReload : public testing::PointerSceneFixture {
     engine->RunFrames(30, kDt);
     EXPECT_TRUE(Shown(controller().ModePanel));
   }
-
 };
 
 TEST_F(InputAcrossAReload, TheSecondReleaseOfADoubleClickOnFinishComesToTheNewScene) {

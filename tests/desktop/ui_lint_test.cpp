@@ -44,7 +44,8 @@ class UiLintRules : public ::testing::Test {
     rt.sizeDelta = size;
     return o;
   }
-  tg::GameObject& Box(const std::string& name, tg::GameObject* parent, tg::Vec2 centre, tg::Vec2 size, float alpha = 1) {
+  tg::GameObject& Box(const std::string& name, tg::GameObject* parent, tg::Vec2 centre, tg::Vec2 size,
+                      float alpha = 1) {
     tg::GameObject& o = Node(name, parent, centre, size);
     o.AddComponent<tg::Image>().color = {0.2f, 0.2f, 0.2f, alpha};
     return o;
@@ -76,7 +77,9 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
   };
   const Case cases[] = {
       {"a label inside its button",
-       [](UiLintRules& t, tg::GameObject* c) { t.Label("Text", &t.Box("Button", c, {0, 0}, {400, 100}), {0, 0}, {400, 100}, "Играть"); },
+       [](UiLintRules& t, tg::GameObject* c) {
+         t.Label("Text", &t.Box("Button", c, {0, 0}, {400, 100}), {0, 0}, {400, 100}, "Играть");
+       },
        ""},
       {"a label wider than its button",
        [](UiLintRules& t, tg::GameObject* c) {
@@ -84,7 +87,9 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
        },
        "Canvas/Button/Text: text reaches"},
       {"a label past the window's edge",
-       [](UiLintRules& t, tg::GameObject* c) { t.Label("Title", c, {-520, 0}, {600, 100}, "Заголовок"); },
+       [](UiLintRules& t, tg::GameObject* c) {
+         t.Label("Title", c, {-520, 0}, {600, 100}, "Заголовок");
+       },
        "Canvas/Title: text reaches"},
       {"two labels on one spot",
        [](UiLintRules& t, tg::GameObject* c) {
@@ -93,7 +98,9 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
        },
        "Canvas/A: text drawn over by another text (Canvas/B)"},
       {"a label inside another label's element",
-       [](UiLintRules& t, tg::GameObject* c) { t.Label("Inner", &t.Label("Outer", c, {0, 0}, {600, 100}, "Бонус"), {0, 0}, {600, 100}, "Бонус"); },
+       [](UiLintRules& t, tg::GameObject* c) {
+         t.Label("Inner", &t.Label("Outer", c, {0, 0}, {600, 100}, "Бонус"), {0, 0}, {600, 100}, "Бонус");
+       },
        ""},
       {"a badge over half a title",
        [](UiLintRules& t, tg::GameObject* c) {
@@ -126,7 +133,9 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
        },
        "Canvas/Button: button reaches 60 px out of its panel (Canvas/Card)"},
       {"a word too wide for its line",
-       [](UiLintRules& t, tg::GameObject* c) { t.Label("Cue", c, {0, 0}, {100, 300}, "Вперёд!"); },
+       [](UiLintRules& t, tg::GameObject* c) {
+         t.Label("Cue", c, {0, 0}, {100, 300}, "Вперёд!");
+       },
        "Canvas/Cue: a word is split across lines"},
   };
   ASSERT_TRUE(font);
@@ -138,8 +147,10 @@ TEST_F(UiLintRules, EachClashIsNamedWithItsElements) {
     canvas.AddComponent<tg::Canvas>();
     k.build(*this, &canvas);
     const std::string found = Lint();
-    if (std::string(k.expected).empty()) EXPECT_EQ(found, "");
-    else EXPECT_NE(found.find(k.expected), std::string::npos) << found;
+    if (std::string(k.expected).empty())
+      EXPECT_EQ(found, "");
+    else
+      EXPECT_NE(found.find(k.expected), std::string::npos) << found;
   }
 }
 
@@ -264,8 +275,8 @@ TEST_P(UiLint, GameAndWhatFollows) {
   Check("result");
   Show("Canvas/LosePanel", false);
   for (int outcome = 0; outcome < 5; ++outcome) {
-    static const char* const kOutcomes[] = {"LuckyWheel_X2", "LuckyWheel_X3", "LuckyWheel_100Coins", "LuckyWheel_Plus15",
-                                            "LuckyWheel_Plus30"};
+    static const char* const kOutcomes[] = {"LuckyWheel_X2", "LuckyWheel_X3", "LuckyWheel_100Coins",
+                                            "LuckyWheel_Plus15", "LuckyWheel_Plus30"};
     Play(kOutcomes[outcome]);
     Check(std::string("wheel spinning to ") + kOutcomes[outcome], 1.0);
     Check(std::string("prize of ") + kOutcomes[outcome], 3.5);

@@ -73,9 +73,17 @@ TEST_F(ShopRefresh, WalletWidthFollowsTheDigitsWithinItsBands) {
   const struct {
     int balance;
     float width;  // 0: the width before stays
-  } cases[] = {{12, 476.86f},       {7, 0},          {999, 562.86f},       {1000, 648.86f},
-               {-5, 0},             {99999, 734.86f}, {100000, 820.86f},    {9999999, 906.86f},
-               {10000000, 992.86f}, {99999999, 992.86f}, {100000000, 0}};
+  } cases[] = {{12, 476.86f},
+               {7, 0},
+               {999, 562.86f},
+               {1000, 648.86f},
+               {-5, 0},
+               {99999, 734.86f},
+               {100000, 820.86f},
+               {9999999, 906.86f},
+               {10000000, 992.86f},
+               {99999999, 992.86f},
+               {100000000, 0}};
   float width = WalletSize().x;
   for (const auto& k : cases) {
     SafePrefs::SetInt(keys::Balance, k.balance);

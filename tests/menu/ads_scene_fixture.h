@@ -48,8 +48,9 @@ class AdsSceneFixture : public SceneFixture {
     return client->onScreen(on);
   }
   void RewardedAdReady() {
-    ASSERT_GT(engine->RunUntil([&] { return controller().rewardedAd && controller().rewardedAd->IsLoaded(); },
-                               kDt, 60 * 5), 0);
+    ASSERT_GT(
+        engine->RunUntil([&] { return controller().rewardedAd && controller().rewardedAd->IsLoaded(); }, kDt, 60 * 5),
+        0);
   }
   // A one-second game to its result panel, with 7 coins earned.
   void ToTheResultPanel() {
@@ -77,10 +78,13 @@ class AdsSceneFixture : public SceneFixture {
   // Watches the video on screen to its end and closes it.
   void Watch() {
     engine->RunFrame(kDt);
-    ASSERT_GT(engine->RunUntil([&] {
-      tg::AdOnScreen on;
-      return client->onScreen(on) && on.countdownOver;
-    }, kDt, 60 * 30), 0);
+    ASSERT_GT(engine->RunUntil(
+                  [&] {
+                    tg::AdOnScreen on;
+                    return client->onScreen(on) && on.countdownOver;
+                  },
+                  kDt, 60 * 30),
+              0);
     Press("AdClose");
     engine->RunFrame(kDt);
   }

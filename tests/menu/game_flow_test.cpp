@@ -94,7 +94,9 @@ TEST_F(GameFlow, PassiveIncomeOfBothBonusesWithAndWithoutAFactor) {
     MenuLoad();
     StartCollectGame();
     // Only the clock may pay here: a pedestrian wandering into the standing avatar would pay too.
-    c().zorvan.at(static_cast<size_t>(SafePrefs::GetInt(keys::SelectedZorvan, 0)))->GetComponent<tg::CapsuleCollider>()->enabled = false;
+    c().zorvan.at(static_cast<size_t>(SafePrefs::GetInt(keys::SelectedZorvan, 0)))
+        ->GetComponent<tg::CapsuleCollider>()
+        ->enabled = false;
     RunSeconds(3.5);
     EXPECT_FLOAT_EQ(Earnings(), 4 * k.perTick) << k.sulka << k.zemblaxo << " x" << k.factor;
     ButtonsScripts::StartGame = false;  // stop this game's clock before the next case
@@ -107,9 +109,8 @@ TEST_F(GameFlow, TimerLayoutFollowsTheDigitsLeft) {
     float before;  // seconds left before the tick
     tg::Vec2 size, badge;
   } cases[] = {
-      {10, {276.3f, 170}, {468.9f, -232}},  {11, {362.3f, 170}, {554.9f, -232}},
-      {100, {362.3f, 170}, {554.9f, -232}}, {101, {448.3f, 170}, {640.9f, -232}},
-      {1000, {448.3f, 170}, {640.9f, -232}}, {1001, kept, kept},
+      {10, {276.3f, 170}, {468.9f, -232}},  {11, {362.3f, 170}, {554.9f, -232}},   {100, {362.3f, 170}, {554.9f, -232}},
+      {101, {448.3f, 170}, {640.9f, -232}}, {1000, {448.3f, 170}, {640.9f, -232}}, {1001, kept, kept},
   };
   StartCollectGame();
   auto* image = c().TimerImage->gameObject().GetComponent<tg::RectTransform>();

@@ -122,9 +122,15 @@ TEST_F(Panels, APressDuringThePopInIsNotUndoneByIt) {
   } cases[] = {
       {"mode panel closed", &ButtonsScripts::OpenModePanel, &ButtonsScripts::CloseModePanel, {}, {c().ModePanel}},
       {"shop closed", &ButtonsScripts::OpenShop, &ButtonsScripts::CloseShop, {}, {c().ShopPanel}},
-      {"bonuses tab chosen", &ButtonsScripts::OpenShop, &ButtonsScripts::OpenBonuses, {c().ShopPanel, bonuses},
+      {"bonuses tab chosen",
+       &ButtonsScripts::OpenShop,
+       &ButtonsScripts::OpenBonuses,
+       {c().ShopPanel, bonuses},
        {looks}},
-      {"collect mode chosen", &ButtonsScripts::OpenModePanel, &ButtonsScripts::FirstMode, {c().GamePanel},
+      {"collect mode chosen",
+       &ButtonsScripts::OpenModePanel,
+       &ButtonsScripts::FirstMode,
+       {c().GamePanel},
        {c().ModePanel, c().MenuPanel}},
   };
   for (const auto& k : cases) {
@@ -194,7 +200,8 @@ TEST_F(Panels, LinksOpenTheirSettings) {
   c().OpenPirrup();
   c().OpenTavreen();
   c().OpenVkGroup();
-  EXPECT_EQ(browser.opened(), (std::vector<std::string>{"https://one.test/", "https://two.test/", "https://group.test/"}));
+  EXPECT_EQ(browser.opened(),
+            (std::vector<std::string>{"https://one.test/", "https://two.test/", "https://group.test/"}));
 }
 
 }  // namespace

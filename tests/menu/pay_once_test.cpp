@@ -21,7 +21,7 @@ class PayOnce;
 
 struct Offer {
   const char* name;
-  std::function<void(PayOnce&)> reach;   // brings the offer on screen
+  std::function<void(PayOnce&)> reach;  // brings the offer on screen
   const char* button;
   std::function<void(PayOnce&)> settle;  // what follows one press: a frame, a video watched, a reload
   std::function<int64_t(PayOnce&)> measure;
@@ -87,17 +87,14 @@ const Offer kOffers[] = {
        return spins;
      },
      1},
-    {"MoneyBonus",
-     [](PayOnce& t) { t.ToTheMoneyBonusPage(); }, "GetMoneyBonusButton",
+    {"MoneyBonus", [](PayOnce& t) { t.ToTheMoneyBonusPage(); }, "GetMoneyBonusButton",
      [](PayOnce& t) {
        t.RunUntilReloaded();
        t.engine->RunFrames(3, kDt);
      },
      Balance, 45},
-    {"TimeUpgrade", Upgrades,
-     "UpgradePanel1", AFrame, Balance, -30},
-    {"MultiplierUpgrade", Upgrades,
-     "UpgradePanel0", AFrame, Balance, -30},
+    {"TimeUpgrade", Upgrades, "UpgradePanel1", AFrame, Balance, -30},
+    {"MultiplierUpgrade", Upgrades, "UpgradePanel0", AFrame, Balance, -30},
     {"Look", [](PayOnce& t) { t.ShopWith(100000, "LooksTabButton"); }, "Canvas/ShopPanel/LooksTab/LookCard1/Buy",
      AFrame, Balance, -500},
     {"RareLook", [](PayOnce& t) { t.ShopWith(100000, "LooksTabButton"); },

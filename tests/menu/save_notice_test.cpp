@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 
-
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"

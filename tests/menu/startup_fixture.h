@@ -44,7 +44,8 @@ class SceneFixture : public ::testing::Test, protected tg::HeadlessServices {
   // Loads the scene and runs it until the controller has started.
   void Load() {
     engine->scenes().Load(kCityScene);
-    engine->RunUntil([&] { return engine->scene() && !engine->scenes().loadPending() && controller().started(); }, kDt, 10);
+    engine->RunUntil([&] { return engine->scene() && !engine->scenes().loadPending() && controller().started(); }, kDt,
+                     10);
   }
   void LoadWithConsent() {
     SafePrefs::SetInt(keys::GDPR, 1);
@@ -59,7 +60,9 @@ class SceneFixture : public ::testing::Test, protected tg::HeadlessServices {
     http.Fail(http.requests().size() - 1);
     Settle();
   }
-  void Settle() { ASSERT_GT(engine->RunUntil([&] { return StartupSettled(*engine); }, kDt, 600), 0); }
+  void Settle() {
+    ASSERT_GT(engine->RunUntil([&] { return StartupSettled(*engine); }, kDt, 600), 0);
+  }
   // A successful menu load from scratch.
   void MenuLoad() {
     LoadWithConsent();

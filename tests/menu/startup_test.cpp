@@ -299,7 +299,9 @@ class StartupOverHttp : public SceneFixture {
     SceneFixture::SetUp();
     MakeEngine(&curl);
   }
-  bool RunToRest() { return engine->RunUntil([&] { return StartupSettled(*engine); }, kDt, 100000) > 0; }
+  bool RunToRest() {
+    return engine->RunUntil([&] { return StartupSettled(*engine); }, kDt, 100000) > 0;
+  }
   tg::CurlHttpClient curl;
 };
 

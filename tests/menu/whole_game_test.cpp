@@ -23,9 +23,7 @@ class WholeGame : public testing::SceneFixture {
     SceneFixture::SetUp();
     PlayerJoystick::ResetStatics();
   }
-  void Press(const char* button) {
-    ASSERT_TRUE(PressButton(*engine, button)) << button;
-  }
+  void Press(const char* button) { ASSERT_TRUE(PressButton(*engine, button)) << button; }
   // First launch, consent, then a menu that passed its connectivity check.
   void ToTheMenu() {
     Load();
@@ -113,8 +111,7 @@ TEST_F(WholeGame, GrowModeFromFirstLaunchBackToTheMenu) {
 // Every gain here is a multiple of 0.5, so the float sums are exact in any order.
 TEST_F(WholeGame, CollectModeWithTheAutopilotMeetsTheCrowdAndPaysForEveryMeeting) {
   ToTheMenu();
-  for (auto key : {keys::StatusOf_SulkaBonus, keys::StatusOf_Rector, keys::StatusOf_Kresh1})
-    SafePrefs::SetInt(key, 1);
+  for (auto key : {keys::StatusOf_SulkaBonus, keys::StatusOf_Rector, keys::StatusOf_Kresh1}) SafePrefs::SetInt(key, 1);
   SafePrefs::SetFloat(keys::Multiplier, 1.5f);
   MenuLoad();  // the shop refresh brings the rectors out
   Press("PlayButton");
@@ -127,7 +124,8 @@ TEST_F(WholeGame, CollectModeWithTheAutopilotMeetsTheCrowdAndPaysForEveryMeeting
   EXPECT_EQ(controller().zorvan.at(0)->GetComponent<PlayerJoystick>()->NumberOfShkolnikov, followers);
   // One tick of passive income a second of the game, the 22 s of the 17th follower included.
   const int ticks = SafePrefs::GetInt(keys::Time, 0) + (followers >= 17 ? 22 : 0);
-  const float earned = 1.5f * static_cast<float>(followers) + 30.0f * static_cast<float>(rectors) + 1.5f * static_cast<float>(ticks);
+  const float earned =
+      1.5f * static_cast<float>(followers) + 30.0f * static_cast<float>(rectors) + 1.5f * static_cast<float>(ticks);
   EXPECT_EQ(SafePrefs::GetFloat(keys::EarningsPerGame, 0.0f), earned);
   EXPECT_EQ(controller().EarningsPerGameWithoutMultiply->text, std::to_string(tg::RoundToInt(earned)))
       << followers << " followers, " << rectors << " rectors, " << ticks << " ticks";

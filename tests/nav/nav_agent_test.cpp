@@ -96,7 +96,6 @@ TEST_F(NavAgentTest, WalksAroundTheBuildingToItsDestination) {
   EXPECT_LT(a.remainingDistance(), 0.01f);
 }
 
-
 float PathLength(const std::vector<Vec3>& path) {
   float length = 0.0f;
   for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
@@ -148,8 +147,10 @@ TEST_F(NavAgentTest, ADestinationMovedEveryFrameIsFollowedAroundTheBuilding) {
   for (int frame = 0; leg < legs.size(); ++frame) {
     const Vec3 to = legs[leg] - dest;
     const float step = 0.1f;  // 6 m/s
-    if (glm::length(to) <= step) dest = legs[leg++];
-    else dest += to / glm::length(to) * step;
+    if (glm::length(to) <= step)
+      dest = legs[leg++];
+    else
+      dest += to / glm::length(to) * step;
     a.SetDestination(dest);
     Frames(1);
     inside = inside || navtest::InsideBuilding(a.transform().position());
@@ -340,7 +341,8 @@ TEST_F(NavAgentTest, SixtyAgentsGivenOnePointSpreadIntoACluster) {
   for (size_t i = 0; i < agents.size(); ++i) {
     const Vec3 p = agents[i]->transform().position();
     farthest = std::max(farthest, Flat(p, target));
-    for (size_t j = i + 1; j < agents.size(); ++j) closest = std::min(closest, Flat(p, agents[j]->transform().position()));
+    for (size_t j = i + 1; j < agents.size(); ++j)
+      closest = std::min(closest, Flat(p, agents[j]->transform().position()));
   }
   // Nobody stands on anybody (two radii would be touching), and they all gathered around the point.
   EXPECT_GT(closest, 0.6f);

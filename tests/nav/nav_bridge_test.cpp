@@ -76,7 +76,7 @@ TEST_F(NavBridgeTest, TakesTheFastPathOnThePinnedModuleUnlessTheGettersAreAskedF
 struct TableCase {
   const char* what;
   int version, count;
-  int names;  // how many of the names go along
+  int names;       // how many of the names go along
   int moved = -1;  // an entry whose value is one more
 };
 

@@ -74,8 +74,10 @@ TEST_F(NavCrowdMotionTest, ADestinationSlidingFarGetsAFreshWay) {
   for (size_t leg = 1; leg < legs.size();) {
     const Vec3 to = legs[leg] - dest;
     const float step = 0.4f;  // 24 m/s: far faster than the agent could ever follow
-    if (glm::length(to) <= step) dest = legs[leg++];
-    else dest += to / glm::length(to) * step;
+    if (glm::length(to) <= step)
+      dest = legs[leg++];
+    else
+      dest += to / glm::length(to) * step;
     a.SetDestination(dest);
     engine.RunFrame(kDt);
     const float shortest = WayLength(world.mesh()->FindPath(a.transform().position(), dest));

@@ -73,7 +73,7 @@ TEST_F(NavMeshCacheTest, FailedBuildIsKeptToo) {
 }
 
 TEST_F(NavMeshCacheTest, ThrowingOrMissingGeometryGivesAnEmptyMesh) {
-  const auto throws = [] () -> NavGeometry { throw std::runtime_error("no city"); };
+  const auto throws = []() -> NavGeometry { throw std::runtime_error("no city"); };
   const auto mesh = cache_.GetOrBuild("city", throws, {});
   ASSERT_NE(mesh, nullptr);
   EXPECT_TRUE(mesh->empty());
@@ -89,12 +89,14 @@ TEST_F(NavMeshCacheTest, ThrowingOrMissingGeometryGivesAnEmptyMesh) {
 class NavMeshFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (NavMesh::Build(navtest::Block(), {})->Save().empty()) GTEST_SKIP() << "this backend keeps meshes in memory only";
+    if (NavMesh::Build(navtest::Block(), {})->Save().empty())
+      GTEST_SKIP() << "this backend keeps meshes in memory only";
   }
 
   std::shared_ptr<const NavMesh> Start(NavMeshCache& cache, const NavMeshSettings& settings = {}) {
     cache.KeepFilesIn(dir_.path());
-    return cache.GetOrBuild("test/block", [] { return navtest::Block(); }, settings);
+    return cache.GetOrBuild(
+        "test/block", [] { return navtest::Block(); }, settings);
   }
   std::string ReadFile() const {
     std::ifstream in(File(), std::ios::binary);
@@ -105,9 +107,7 @@ class NavMeshFileTest : public ::testing::Test {
     c.KeepFilesIn(dir_.path());
     return c.FileFor("test/block");
   }
-  void WriteFile(const std::string& bytes) const {
-    std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
-  }
+  void WriteFile(const std::string& bytes) const { std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes; }
 
   testing::TempDir dir_;
 };
@@ -158,7 +158,8 @@ TEST_F(NavMeshFileTest, DamagedOrStaleFileIsRebuiltAndReplaced) {
     testing::TempDir elsewhere;
     NavMeshCache c;
     c.KeepFilesIn(elsewhere.path());
-    c.GetOrBuild("test/block", [] { return navtest::Block(); }, wider);
+    c.GetOrBuild(
+        "test/block", [] { return navtest::Block(); }, wider);
     std::ifstream in(c.FileFor("test/block"), std::ios::binary);
     stale = {std::istreambuf_iterator<char>(in), {}};
   }
@@ -201,11 +202,13 @@ TEST_F(NavMeshFileTest, OtherGeometryIsNotTakenFromTheFile) {
   Start(first);
   NavMeshCache next;
   next.KeepFilesIn(dir_.path());
-  const auto island = next.GetOrBuild("test/block", [] {
-    NavGeometry g;
-    g.AddGroundQuad(Vec3(0.0f), Vec2(8.0f));
-    return g;
-  }, {});
+  const auto island = next.GetOrBuild("test/block",
+                                      [] {
+                                        NavGeometry g;
+                                        g.AddGroundQuad(Vec3(0.0f), Vec2(8.0f));
+                                        return g;
+                                      },
+                                      {});
   EXPECT_EQ(next.loads(), 0);
   EXPECT_EQ(next.builds(), 1);
   NavHit hit;
@@ -239,8 +242,8 @@ TEST_F(NavMeshFileTest, LoadRefusesBytesThatDoNotAddUp) {
     EXPECT_NE(error, "");
   }
   std::vector<std::string> spoiled(3, saved);
-  for (size_t i = 100; i < 140; ++i) spoiled[0][i] = '\xff';   // inside the first tile's header
-  spoiled[1] += std::string(16, '\0');                         // trailing bytes
+  for (size_t i = 100; i < 140; ++i) spoiled[0][i] = '\xff';  // inside the first tile's header
+  spoiled[1] += std::string(16, '\0');                        // trailing bytes
   for (size_t i = 0; i < 24; ++i) spoiled[2][i] = '\0';       // the mesh's own parameters
   for (const std::string& bytes : spoiled) {
     error.clear();

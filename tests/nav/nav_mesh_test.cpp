@@ -137,8 +137,8 @@ TEST(NavMeshNearestTest, AWideSearchLooksAtEveryPolygonInTheBox) {
   ASSERT_GT(mesh->polygonCount(), 512);
   // Above each corner island, the middle one and a few between, out of reach of a small box
   // first: the island straight below is the nearest, the next ones lie a pitch away.
-  const int picks[][2] = {{0, 0}, {0, kSide - 1}, {kSide - 1, 0}, {kSide - 1, kSide - 1}, {kSide / 2, kSide / 2},
-                          {3, 17}, {19, 5}, {11, 22}};
+  const int picks[][2] = {{0, 0},  {0, kSide - 1}, {kSide - 1, 0}, {kSide - 1, kSide - 1}, {kSide / 2, kSide / 2},
+                          {3, 17}, {19, 5},        {11, 22}};
   for (const auto& at : picks) {
     const Vec3 probe(at[0] * kPitch + 0.3f, kAbove, at[1] * kPitch - 0.2f);
     SCOPED_TRACE(::testing::Message() << "above island " << at[0] << ", " << at[1]);
@@ -203,7 +203,7 @@ TEST_P(NavMeshTest, PathToAnUnreachablePlaceEndsAtTheNearSideOfTheGround) {
 }
 
 TEST_P(NavMeshTest, PathWithAnEndOffTheMeshIsEmpty) {
-  EXPECT_TRUE(mesh().FindPath({-10, 0, 0}, {0, 0, 0}).empty());  // deep inside the building
+  EXPECT_TRUE(mesh().FindPath({-10, 0, 0}, {0, 0, 0}).empty());     // deep inside the building
   EXPECT_TRUE(mesh().FindPath({-10, 0, 0}, {-10, 10, 0}).empty());  // far above the ground
   EXPECT_TRUE(mesh().FindPath({kGroundHalf + 5, 0, 0}, {-10, 0, 0}).empty());
 }
@@ -304,7 +304,10 @@ TEST(NavMeshBuildTest, BadInputGivesAnEmptyMeshThatFindsNothing) {
       {"NaN radius", navtest::Block(), With([](NavMeshSettings& s) { s.agentRadius = kNaN; })},
       {"tiles too small", navtest::Block(), With([](NavMeshSettings& s) { s.tileSize = 4; })},
       {"too many corners", navtest::Block(), With([](NavMeshSettings& s) { s.vertsPerPoly = 7; })},
-      {"too many tiles", navtest::Block(), With([](NavMeshSettings& s) { s.cellSize = 0.005f; s.tileSize = 16; })},
+      {"too many tiles", navtest::Block(), With([](NavMeshSettings& s) {
+         s.cellSize = 0.005f;
+         s.tileSize = 16;
+       })},
       {"a stray vertex far away", FarVertex(), {}},
       {"too tall", TooTall(), {}},
   };

@@ -19,8 +19,6 @@ inline NavGeometry Block() {
   return g;
 }
 
-inline bool InsideBuilding(const Vec3& p) {
-  return std::abs(p.x) < kBuildingHalf && std::abs(p.z) < kBuildingHalf;
-}
+inline bool InsideBuilding(const Vec3& p) { return std::abs(p.x) < kBuildingHalf && std::abs(p.z) < kBuildingHalf; }
 
 }  // namespace tg::navtest

@@ -25,9 +25,8 @@ class NavWorldSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine_.SetModule<NavWorld>(&world_);
-    engine_.scenes().Register("Block", [this](Scene&) {
-      world_.SetMesh(cache_.GetOrBuild("block", navtest::Block, {}));
-    });
+    engine_.scenes().Register("Block",
+                              [this](Scene&) { world_.SetMesh(cache_.GetOrBuild("block", navtest::Block, {})); });
   }
 
   void Load() {
@@ -57,7 +56,10 @@ TEST(NavWorldTest, ARememberedSampleIsTheMeshsAnswerToThatQuestion) {
   NavHit hit, direct;
   EXPECT_FALSE(world.SamplePositionRemembered({12, 0.2f, 3}, 0.3f, hit));  // no mesh
   world.SetMesh(cache.GetOrBuild("block", navtest::Block, {}));
-  struct Case { Vec3 point; float radius; };
+  struct Case {
+    Vec3 point;
+    float radius;
+  };
   for (const Case& c : {Case{{12, 0.2f, 3}, 0.3f}, Case{{12, 0.2f, 3}, 0.3f}, Case{{0, 0, 0}, 0.3f},
                         Case{{0, 0, 0}, 10.0f}, Case{{12, 0.2f, 3}, 0.3f}}) {
     const bool found = world.SamplePositionRemembered(c.point, c.radius, hit);

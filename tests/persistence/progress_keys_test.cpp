@@ -71,8 +71,10 @@ TEST_F(ProgressKeysTest, FirstRunMakesThe33WritesInOrder) {
   {
     tg::Engine replay{tg::Services{&reference}};  // the store of the innermost engine is the one written
     for (const Write& w : kExpectedFirstRun) {
-      if (const int32_t* i = std::get_if<int32_t>(&w.value)) SafePrefs::SetInt(w.key, *i);
-      else SafePrefs::SetFloat(w.key, std::get<float>(w.value));
+      if (const int32_t* i = std::get_if<int32_t>(&w.value))
+        SafePrefs::SetInt(w.key, *i);
+      else
+        SafePrefs::SetFloat(w.key, std::get<float>(w.value));
     }
   }
 
@@ -123,7 +125,8 @@ void ExpectReads(const ReadBack& r) {
   if (const int32_t* i = std::get_if<int32_t>(&r.value)) {
     EXPECT_EQ(SafePrefs::GetInt(r.key, 0), *i);
   } else {
-    EXPECT_EQ(std::bit_cast<uint32_t>(SafePrefs::GetFloat(r.key, 0.0f)), std::bit_cast<uint32_t>(std::get<float>(r.value)));
+    EXPECT_EQ(std::bit_cast<uint32_t>(SafePrefs::GetFloat(r.key, 0.0f)),
+              std::bit_cast<uint32_t>(std::get<float>(r.value)));
   }
   EXPECT_EQ(SafePrefs::HasKey(r.key), r.written);
 }
@@ -131,7 +134,8 @@ void ExpectReads(const ReadBack& r) {
 TEST_F(ProgressKeysTest, FirstRunReadsBack) {
   WriteFirstRunDefaults();
   for (const ReadBack& r : kFirstRunReads) ExpectReads(r);
-  for (const LookEntry& look : kLooks) EXPECT_EQ(SafePrefs::GetInt(look.statusKey), look.index == 0 ? kWorn : kNotOwned);
+  for (const LookEntry& look : kLooks)
+    EXPECT_EQ(SafePrefs::GetInt(look.statusKey), look.index == 0 ? kWorn : kNotOwned);
 }
 
 // Losing consent after progress rewrites the defaults but only those.
@@ -198,7 +202,8 @@ TEST(ProgressKeysCatalogue, EveryPriceKeyHasAFirstRunPrice) {
 }
 
 TEST(ProgressKeysCatalogue, IndexesAndKeyNamesFollowTheItemNames) {
-  const std::string_view lookNames[] = {"Tumo", "Gromby", "Sulka", "Drobin", "Bumbarello", "Zemblaxo", "Trinkeel", "Rare"};
+  const std::string_view lookNames[] = {"Tumo",       "Gromby",   "Sulka",    "Drobin",
+                                        "Bumbarello", "Zemblaxo", "Trinkeel", "Rare"};
   for (int32_t i = 0; i < kLookCount; ++i) {
     const LookEntry& look = kLooks[i];
     EXPECT_EQ(look.index, i);

@@ -75,8 +75,8 @@ TEST_F(SafePrefsTest, NeverWrittenKeyReadsAsCallersDefault) {
 }
 
 TEST_F(SafePrefsTest, IntegersRoundTrip) {
-  const int32_t values[] = {0, 1, 5, -1, -30, 60, 1065353216, std::numeric_limits<int32_t>::min(),
-                            std::numeric_limits<int32_t>::max()};
+  const int32_t values[] = {
+      0, 1, 5, -1, -30, 60, 1065353216, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
   for (const int32_t value : values) {
     SCOPED_TRACE(value);
     SafePrefs::SetInt("Balance", value);

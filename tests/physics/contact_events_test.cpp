@@ -40,7 +40,7 @@ TEST_F(ContactEvents, MovingInAndOutReportsOneEnterAndOneExitOnBothSides) {
     EXPECT_THAT(HeardBy(mover), IsEmpty());
 
     mover.transform().localPosition = base + Vec3(0, 0, -0.5f);  // overlapping by half a box
-    Step(3);                                                      // staying inside repeats nothing
+    Step(3);                                                     // staying inside repeats nothing
     mover.transform().localPosition = base + Vec3(0, 0, -3);
     Step(2);
 
@@ -107,8 +107,8 @@ TEST_F(ContactEvents, ProximityIsNotContact) {
   // Bullet keeps contact points a little apart; only real contact counts. Unit shapes side by side.
   struct Gap {
     const char* name;
-    bool sphere;      // the mover: a sphere of radius 0.5, else a unit box
-    bool stillBox;    // the still one: a unit box, else a capsule of radius 0.5
+    bool sphere;    // the mover: a sphere of radius 0.5, else a unit box
+    bool stillBox;  // the still one: a unit box, else a capsule of radius 0.5
     float gap;
     bool touching;
   };
@@ -146,15 +146,20 @@ TEST_F(ContactEvents, ShapesFollowSizeCentreScaleAndRotation) {
     Vec3 outward;  // unit normal there
   };
   const ShapeCase cases[] = {
-      {"box size", [](PhysicsFixture& f, const Vec3& p) -> Collider& { return f.Box("s", p, {}, {2, 4, 6}); },
-       {0, 0, 3}, {0, 0, 1}},
+      {"box size",
+       [](PhysicsFixture& f, const Vec3& p) -> Collider& {
+         return f.Box("s", p, {}, {2, 4, 6});
+       },
+       {0, 0, 3},
+       {0, 0, 1}},
       {"box under object scale",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          Collider& c = f.Box("s", p);
          c.transform().localScale = {3, 1, 1};
          return c;
        },
-       {1.5f, 0, 0}, {1, 0, 0}},
+       {1.5f, 0, 0},
+       {1, 0, 0}},
       {"box under a scaled parent",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          GameObject& parent = f.scene().CreateObject("parent");
@@ -164,21 +169,24 @@ TEST_F(ContactEvents, ShapesFollowSizeCentreScaleAndRotation) {
          c.transform().SetParent(&parent.transform());
          return c;
        },
-       {0, 0, 2}, {0, 0, 1}},
+       {0, 0, 2},
+       {0, 0, 1}},
       {"box with centre offset",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          Collider& c = f.Box("s", p);
          c.center = {0, 2, 0};
          return c;
        },
-       {0, 2.5f, 0}, {0, 1, 0}},
+       {0, 2.5f, 0},
+       {0, 1, 0}},
       {"long box turned a quarter about y",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          Collider& c = f.Box("s", p, {}, {4, 1, 1});
          c.transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
          return c;
        },
-       {0, 0, 2}, {0, 0, 1}},
+       {0, 0, 2},
+       {0, 0, 1}},
       {"capsule top cap",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          auto& c = f.Object("s", p).AddComponent<CapsuleCollider>();
@@ -186,28 +194,32 @@ TEST_F(ContactEvents, ShapesFollowSizeCentreScaleAndRotation) {
          c.height = 3.0f;
          return c;
        },
-       {0, 1.5f, 0}, {0, 1, 0}},
+       {0, 1.5f, 0},
+       {0, 1, 0}},
       {"capsule side, radius from the wider cross scale",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          auto& c = f.Object("s", p).AddComponent<CapsuleCollider>();
          c.transform().localScale = {1, 1, 2};
          return c;
        },
-       {1.0f, 0, 0}, {1, 0, 0}},
+       {1.0f, 0, 0},
+       {1, 0, 0}},
       {"capsule shorter than its width is a sphere",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          auto& c = f.Object("s", p).AddComponent<CapsuleCollider>();
          c.height = 0.2f;
          return c;
        },
-       {0, 0.5f, 0}, {0, 1, 0}},
+       {0, 0.5f, 0},
+       {0, 1, 0}},
       {"sphere under uneven scale takes the largest",
        [](PhysicsFixture& f, const Vec3& p) -> Collider& {
          Collider& c = f.Sphere("s", p);
          c.transform().localScale = {1, 3, 1};
          return c;
        },
-       {0, 0, 1.5f}, {0, 0, 1}},
+       {0, 0, 1.5f},
+       {0, 0, 1}},
   };
   int n = 0;
   for (const ShapeCase& c : cases) {
@@ -303,7 +315,8 @@ TEST_F(ContactEvents, ExitsOfAStepComeBeforeItsEnters) {
 
 TEST_F(ContactEvents, OneColliderTouchingManyHearsEachOnce) {
   Collider& avatar = Box("avatar", {0, 0, 0}, {true, true}, Vec3(3.0f));
-  for (int i = 0; i < 5; ++i) Box("f" + std::to_string(i), {static_cast<float>(i) * 0.5f - 1.0f, 0, 0}, {false, true}, Vec3(0.3f));
+  for (int i = 0; i < 5; ++i)
+    Box("f" + std::to_string(i), {static_cast<float>(i) * 0.5f - 1.0f, 0, 0}, {false, true}, Vec3(0.3f));
   Step(2);
   EXPECT_EQ(HeardBy(avatar).size(), 5u);
   EXPECT_EQ(world.touchingPairCount(), 5u);

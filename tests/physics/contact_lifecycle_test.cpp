@@ -82,14 +82,18 @@ struct Mischief {
 TEST_F(ContactLifecycle, HandlersMayChangeTheWorldDuringDelivery) {
   const Mischief cases[] = {
       {"disables the follower's collider", [](PhysicsFixture&, Collider&, Collider& f) { f.enabled = false; }, 3, 3},
-      {"deactivates the follower", [](PhysicsFixture&, Collider&, Collider& f) { f.gameObject().SetActive(false); },
-       3, 0},
-      {"destroys the follower", [](PhysicsFixture& t, Collider&, Collider& f) { t.scene().Destroy(f.gameObject()); },
-       3, 0},
+      {"deactivates the follower", [](PhysicsFixture&, Collider&, Collider& f) { f.gameObject().SetActive(false); }, 3,
+       0},
+      {"destroys the follower", [](PhysicsFixture& t, Collider&, Collider& f) { t.scene().Destroy(f.gameObject()); }, 3,
+       0},
       // The followers' halves of the step were already decided; they still hear the avatar.
       {"deactivates itself", [](PhysicsFixture&, Collider& a, Collider&) { a.gameObject().SetActive(false); }, 1, 3},
       {"destroys itself", [](PhysicsFixture& t, Collider& a, Collider&) { t.scene().Destroy(a.gameObject()); }, 1, 3},
-      {"creates a collider", [](PhysicsFixture& t, Collider&, Collider&) { t.Box("newcomer", {100, 100, 100}); }, 3, 3},
+      {"creates a collider",
+       [](PhysicsFixture& t, Collider&, Collider&) {
+         t.Box("newcomer", {100, 100, 100});
+       },
+       3, 3},
       {"casts a ray past the follower it disabled",
        [](PhysicsFixture& t, Collider&, Collider& f) {
          f.enabled = false;
@@ -105,7 +109,8 @@ TEST_F(ContactLifecycle, HandlersMayChangeTheWorldDuringDelivery) {
     journal.clear();
     const Vec3 base(0, 0, 20.0f * static_cast<float>(n++));
     Collider& avatar = Box("avatar", base, {true, true}, Vec3(4.0f));
-    for (int i = 0; i < 3; ++i) Box("follower", base + Vec3(static_cast<float>(i) - 1.0f, 0, 0), {false, true}, Vec3(0.5f));
+    for (int i = 0; i < 3; ++i)
+      Box("follower", base + Vec3(static_cast<float>(i) - 1.0f, 0, 0), {false, true}, Vec3(0.5f));
     Rec(avatar).react = [this, &avatar, act = m.act](const std::string& hook, Collider& other) {
       if (hook == "TriggerEnter") act(*this, avatar, other);
     };

@@ -10,8 +10,8 @@
 
 #include "app/pilot_fixture.h"
 #include "app/view_coverage.h"
-#include "world/camera/camera_follow.h"
 #include "render/render_fixture.h"
+#include "world/camera/camera_follow.h"
 
 namespace tg::test {
 namespace {
@@ -49,9 +49,8 @@ TEST_F(GlIdPassTest, EachPixelShowsTheNearestDrawnRenderer) {
   EXPECT_EQ(At(p, kSize / 2 + 8, kSize / 2), 0x030000u) << "the bigger one beside it";
   EXPECT_EQ(At(p, 0, 0), 0u) << "nothing";
   // Left out, the one in front shows what is behind it.
-  const IdPicture without = pass->Draw(scene(), kSize, kSize, [&](const MeshRenderer& r) -> int64_t {
-    return &r == &front ? kNotDrawn : ids(r);
-  });
+  const IdPicture without = pass->Draw(
+      scene(), kSize, kSize, [&](const MeshRenderer& r) -> int64_t { return &r == &front ? kNotDrawn : ids(r); });
   EXPECT_EQ(At(without, kSize / 2, kSize / 2), 0x030000u);
   EXPECT_GT(Counts(without)[0x030000u], Counts(p)[0x030000u]);
   // The top row comes first: a cube above the middle shows in the upper half.
@@ -67,7 +66,8 @@ TEST_F(GlIdPassTest, FacesCullAsTheSceneRendererCullsThem) {
   MeshRenderer& around = AddCube({0, 0, -5}, MakeMaterial(Vec4(1.0f)), Vec4(1.0f), 4.0f);  // the lens inside it
   MeshRenderer& mirrored = AddCube({0, 0, 0}, MakeMaterial(Vec4(1.0f)));
   mirrored.transform().localScale = {-1.0f, 1.0f, 1.0f};
-  const IdPicture p = pass->Draw(scene(), kSize, kSize, [&](const MeshRenderer& r) -> int64_t { return &r == &around ? 7 : 9; });
+  const IdPicture p =
+      pass->Draw(scene(), kSize, kSize, [&](const MeshRenderer& r) -> int64_t { return &r == &around ? 7 : 9; });
   EXPECT_EQ(At(p, kSize / 2, kSize / 2), 9u) << "a mirrored cube keeps its outside faces";
   EXPECT_EQ(At(p, 0, 0), 0u) << "no inside faces round the lens";
 }
@@ -155,16 +155,16 @@ class ViewCoverageTest : public testing::PilotFixture {
     if (context_) PilotFixture::TearDown();
   }
   ViewCoverage Measure() {
-    return MeasureViewCoverage(*engine->scene(), [&](const tg::IdOf& idOf) {
-      return pass->Draw(*engine->scene(), kWidth, kHeight, idOf);
-    });
+    return MeasureViewCoverage(
+        *engine->scene(), [&](const tg::IdOf& idOf) { return pass->Draw(*engine->scene(), kWidth, kHeight, idOf); });
   }
   // The building nearest the avatar, moved to stand between the camera and it.
   tg::GameObject& BuildingInTheWay() {
     tg::GameObject* nearest = nullptr;
     for (const auto& o : engine->scene()->objects())
       if (o->CompareTag("Building") && o->GetComponent<tg::MeshRenderer>() &&
-          (!nearest || glm::distance(o->transform().position(), AvatarAt()) < glm::distance(nearest->transform().position(), AvatarAt())))
+          (!nearest || glm::distance(o->transform().position(), AvatarAt()) <
+                           glm::distance(nearest->transform().position(), AvatarAt())))
         nearest = o.get();
     EXPECT_NE(nearest, nullptr);
     nearest->transform().SetPosition(AvatarAt() + tg::Vec3(0.0f, 0.0f, -7.0f));
@@ -223,13 +223,16 @@ TEST_F(ViewCoverageTest, AFadedBuildingCoversTheScreenButHidesNothing) {
   const ViewCoverage cut = Measure();
   EXPECT_TRUE(cut.avatarFullyVisible()) << cut.Describe();
   EXPECT_GT(cut.fadedBuilding, 0.0f) << cut.Describe();
-  EXPECT_LT(cut.fadedBuilding, 0.5f * seenThrough.fadedBuilding) << cut.Describe() << " whole: " << seenThrough.Describe();
+  EXPECT_LT(cut.fadedBuilding, 0.5f * seenThrough.fadedBuilding)
+      << cut.Describe() << " whole: " << seenThrough.Describe();
 }
 
 TEST_F(ViewCoverageTest, CountsTheJoinedFollowersNearTheAvatarThatShow) {
   // Two met followers beside the avatar, one met far off, one not met beside it.
-  KeepOnly({{0, AvatarAt() + tg::Vec3(1.5f, 0.0f, 0.0f)}, {1, AvatarAt() + tg::Vec3(-1.5f, 0.0f, 0.0f)},
-            {2, AvatarAt() + tg::Vec3(0.0f, 0.0f, 20.0f)}, {3, AvatarAt() + tg::Vec3(0.0f, 0.0f, 2.0f)}});
+  KeepOnly({{0, AvatarAt() + tg::Vec3(1.5f, 0.0f, 0.0f)},
+            {1, AvatarAt() + tg::Vec3(-1.5f, 0.0f, 0.0f)},
+            {2, AvatarAt() + tg::Vec3(0.0f, 0.0f, 20.0f)},
+            {3, AvatarAt() + tg::Vec3(0.0f, 0.0f, 2.0f)}});
   for (const char* met : {"Follower_0", "Follower_1", "Follower_2"})
     Obj(met).GetComponent<tg::BoxCollider>()->enabled = false;
   const ViewCoverage v = Measure();
@@ -244,7 +247,8 @@ TEST_F(ViewCoverageTest, CountsTheJoinedFollowersNearTheAvatarThatShow) {
 
 TEST_F(ViewCoverageTest, TheAvatarShowsOverItsCrowdPressedInFrontOfIt) {
   // Met followers between the camera and the avatar, as a gathered crowd stands on the camera's side.
-  KeepOnly({{0, AvatarAt() + tg::Vec3(0.0f, 0.0f, -0.8f)}, {1, AvatarAt() + tg::Vec3(0.4f, 0.0f, -1.6f)},
+  KeepOnly({{0, AvatarAt() + tg::Vec3(0.0f, 0.0f, -0.8f)},
+            {1, AvatarAt() + tg::Vec3(0.4f, 0.0f, -1.6f)},
             {2, AvatarAt() + tg::Vec3(-0.4f, 0.0f, -1.6f)}});
   for (const char* met : {"Follower_0", "Follower_1", "Follower_2"})
     Obj(met).GetComponent<tg::BoxCollider>()->enabled = false;

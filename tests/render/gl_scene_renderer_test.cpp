@@ -222,8 +222,7 @@ TEST_F(GlSceneRendererTest, TransparentMaterialBlendsWithWhatIsBehindIt) {
     AddCamera();
     AddLighting();
     // Registered before the opaque cube behind it: the order of the scene must not decide the order of drawing.
-    AddCube({0, 0, 0}, MakeMaterial({0, 0, 1, c.materialAlpha}, /*transparent=*/true, true),
-            {1, 1, 1, c.tintAlpha});
+    AddCube({0, 0, 0}, MakeMaterial({0, 0, 1, c.materialAlpha}, /*transparent=*/true, true), {1, 1, 1, c.tintAlpha});
     AddCube({0, 0, 4}, MakeMaterial(kRed, false, true), kWhite, 4.0f);
     const RenderStats stats = Draw();
     EXPECT_EQ(stats.drawCalls, 2);
@@ -333,7 +332,7 @@ TEST_F(GlSceneRendererTest, OnlyRenderersReachingIntoTheViewAreDrawn) {
     float scale;
     Vec3 meshOffset;  // where the mesh's vertices sit around the object's origin
     bool drawn;
-    int x, y;         // a pixel the drawn cube covers
+    int x, y;  // a pixel the drawn cube covers
   };
   const ViewCase cases[] = {
       {"in front", {0, 0, 0}, 1.0f, Vec3(0), true, kSize / 2, kSize / 2},
@@ -407,8 +406,16 @@ TEST_F(GlSceneRendererTest, ARendererIsDrawnExactlyWhileActiveAliveAndInView) {
       {"parent back", [&] { parent.SetActive(true); }, true},
       {"disabled", [&] { r.enabled = false; }, false},
       {"enabled", [&] { r.enabled = true; }, true},
-      {"moved out of view", [&] { o.transform().localPosition = {8, 0, 0}; }, false},
-      {"parent moves it back into view", [&] { parent.transform().localPosition = {-8, 0, 0}; }, true},
+      {"moved out of view",
+       [&] {
+         o.transform().localPosition = {8, 0, 0};
+       },
+       false},
+      {"parent moves it back into view",
+       [&] {
+         parent.transform().localPosition = {-8, 0, 0};
+       },
+       true},
       {"under an inactive parent",
        [&] {
          other.SetActive(false);
@@ -462,7 +469,7 @@ TEST_F(GlSceneRendererTest, FacesAtEqualDepthOnAGroundAroundTheCameraResolveAsEv
     const char* name;
     bool tieBeforeGround;  // the flush blue slab added before the ground
     Vec3 tieAt;
-    Vec4 centre;           // what the centre pixel shows
+    Vec4 centre;  // what the centre pixel shows
   };
   const Case cases[] = {
       {"a slab flush with the ground, added after it", false, {0, 0, 0}, kRed},
@@ -525,7 +532,8 @@ TEST_F(GlSceneRendererTest, ALargeMeshIsDrawnWhereItReachesIntoView) {
     r.material = MakeMaterial(kWhite, false, /*unlit=*/true);
     if (asGround) {
       // With enough in view behind it that the ground takes its two passes.
-      for (int i = 0; i < 100; ++i) AddCube({0, 0, 50}, MakeMaterial(kGreen, false, /*unlit=*/true), kWhite, 1.0f, &cam);
+      for (int i = 0; i < 100; ++i)
+        AddCube({0, 0, 50}, MakeMaterial(kGreen, false, /*unlit=*/true), kWhite, 1.0f, &cam);
     }
     for (const int at : {0, 7, -50, 50}) {
       SCOPED_TRACE(at);
@@ -534,8 +542,8 @@ TEST_F(GlSceneRendererTest, ALargeMeshIsDrawnWhereItReachesIntoView) {
       const int behind = asGround ? 100 * 12 : 0;
       EXPECT_GT(stats.triangles, behind);
       EXPECT_LT(stats.triangles, behind + total / 4);
-      for (const auto& [x, y] : {std::pair{kSize / 2, kSize / 2}, {1, 1}, {kSize - 2, 1}, {1, kSize - 2},
-                                 {kSize - 2, kSize - 2}})
+      for (const auto& [x, y] :
+           {std::pair{kSize / 2, kSize / 2}, {1, 1}, {kSize - 2, 1}, {1, kSize - 2}, {kSize - 2, kSize - 2}})
         EXPECT_TRUE(ColorNear(Pixel(x, y), at % 2 == 0 ? kRed : kBlue)) << x << ", " << y;
     }
     // Turned to look along the row, it sees far more of it, still drawn in full where it shows.

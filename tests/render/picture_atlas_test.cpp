@@ -28,7 +28,8 @@ class PictureAtlasTest : public RenderFixture {
   }
   // The picture texture's pixel (x, y from the bottom left of the whole texture).
   std::vector<uint8_t> Texture(const PictureAtlas& atlas) {
-    constexpr int w = PictureAtlas::kPictureSize * PictureAtlas::kColumns, h = PictureAtlas::kPictureSize * PictureAtlas::kRows;
+    constexpr int w = PictureAtlas::kPictureSize * PictureAtlas::kColumns,
+                  h = PictureAtlas::kPictureSize * PictureAtlas::kRows;
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);

@@ -89,8 +89,7 @@ Lighting& RenderFixture::AddLighting() {
   return l;
 }
 
-MeshRenderer& RenderFixture::AddCube(Vec3 position, MaterialRef material, Vec4 tint, float scale,
-                                     GameObject* parent) {
+MeshRenderer& RenderFixture::AddCube(Vec3 position, MaterialRef material, Vec4 tint, float scale, GameObject* parent) {
   GameObject& o = scene_->CreateObject("Cube", parent);
   o.transform().localPosition = position;
   o.transform().localScale = Vec3(scale);

@@ -8,12 +8,12 @@
 namespace tagalong::citytest {
 namespace {
 
+using ::testing::Contains;
+using ::testing::Not;
 using tg::GameObject;
 using tg::Vec3;
 using tg::physics_test::Heard;
 using tg::physics_test::Recorder;
-using ::testing::Contains;
-using ::testing::Not;
 
 class CityContactTest : public CityFixture {
  protected:

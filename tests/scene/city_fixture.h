@@ -10,7 +10,9 @@ namespace tagalong::citytest {
 
 inline constexpr float kDt = 1.0f / 30.0f;
 
-inline tg::GameObject& Child(const tg::GameObject& o, size_t index) { return o.transform().GetChild(index).gameObject(); }
+inline tg::GameObject& Child(const tg::GameObject& o, size_t index) {
+  return o.transform().GetChild(index).gameObject();
+}
 
 class CityFixture : public ::testing::Test {
  protected:

@@ -43,7 +43,8 @@ TEST(CityLayoutTest, EverySeedGivesACompleteCity) {
 // Whether the segment a-b passes through the box of a building (footprint by height).
 bool Crosses(const city::BuildingLot& b, const tg::Vec3& a, const tg::Vec3& d) {
   float t0 = 0.0f, t1 = 1.0f;
-  const float lo[3] = {b.footprint.min.x, 0.0f, b.footprint.min.y}, hi[3] = {b.footprint.max.x, b.height, b.footprint.max.y};
+  const float lo[3] = {b.footprint.min.x, 0.0f, b.footprint.min.y},
+              hi[3] = {b.footprint.max.x, b.height, b.footprint.max.y};
   for (int k = 0; k < 3; ++k) {
     if (std::abs(d[k]) < 1e-6f) {
       if (a[k] < lo[k] || a[k] > hi[k]) return false;
@@ -69,7 +70,8 @@ TEST(CityLayoutTest, TheFollowCameraSeesTheAvatarAlongEveryEastWestStreet) {
     for (const city::BuildingLot& b : layout.buildings) EXPECT_LT(b.height, lens.y - 1.0f);
     int blocked = 0, looked = 0;
     for (int road = 0; road < city::kRoads; ++road)
-      for (float across : {-city::kLaneOffset, 0.0f, city::kLaneOffset, city::kRoadWidth * 0.5f + city::kSidewalk * 0.5f})
+      for (float across :
+           {-city::kLaneOffset, 0.0f, city::kLaneOffset, city::kRoadWidth * 0.5f + city::kSidewalk * 0.5f})
         for (float x = city::kFirstRoad; x <= -city::kFirstRoad; x += 1.0f) {
           const tg::Vec3 avatar(x, 0.9f, city::RoadCentre(road) + across);
           ++looked;

@@ -52,8 +52,10 @@ TEST(CityMeshTest, PrimitivesAreFlatShadedAndFaceOutwards) {
       {"mirrored box", [](MeshBuilder& b) { b.Box(tg::Place(Vec3(0), Vec3(-1, 1, 1)), Vec3(1), Vec4(1)); }, Vec3(0)},
       {"roof", [](MeshBuilder& b) { b.Roof(tg::Translate(Vec3(0)), Vec3(2, 1, 2), Vec4(1)); }, Vec3(0, 0.3f, 0)},
       {"cylinder", [](MeshBuilder& b) { b.Cylinder(tg::Translate(Vec3(0)), 1.0f, 2.0f, 5, Vec4(1)); }, Vec3(0, 1, 0)},
-      {"cone", [](MeshBuilder& b) { b.Cone(tg::Place(Vec3(0), Vec3(2), 0.7f), 1.0f, 2.0f, 6, Vec4(1)); }, Vec3(0, 1, 0)},
-      {"frustum", [](MeshBuilder& b) { b.Cone(tg::Translate(Vec3(0)), 1.0f, 1.0f, 4, Vec4(1), 0.5f); }, Vec3(0, 0.5f, 0)},
+      {"cone", [](MeshBuilder& b) { b.Cone(tg::Place(Vec3(0), Vec3(2), 0.7f), 1.0f, 2.0f, 6, Vec4(1)); },
+       Vec3(0, 1, 0)},
+      {"frustum", [](MeshBuilder& b) { b.Cone(tg::Translate(Vec3(0)), 1.0f, 1.0f, 4, Vec4(1), 0.5f); },
+       Vec3(0, 0.5f, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,8 +101,9 @@ TEST(CityMeshTest, MergePlacesAndTintsAnotherMesh) {
 
 TEST(CityMeshTest, EveryCityMeshIsFlatShadedWithWindingThatMatchesItsNormals) {
   const city::CityMeshes& m = city::Meshes();
-  std::vector<tg::MeshRef> all = {m.pedestrianBody, m.head, m.limb, m.marker, m.rectorBody, m.masterBody,
-                                  m.companionBody, m.speedBurst, m.platinumCd, m.car, m.musicStand, m.kiosk, m.speakers};
+  std::vector<tg::MeshRef> all = {m.pedestrianBody, m.head,          m.limb,       m.marker,     m.rectorBody,
+                                  m.masterBody,     m.companionBody, m.speedBurst, m.platinumCd, m.car,
+                                  m.musicStand,     m.kiosk,         m.speakers};
   for (const auto& b : m.buildings) all.push_back(b);
   for (const auto& a : m.avatarBodies) all.push_back(a);
   const city::CityLayout layout = city::MakeLayout(1);

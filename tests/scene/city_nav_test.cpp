@@ -52,8 +52,8 @@ TEST_F(CityNavTest, SceneReloadsReuseTheMesh) {
 
 TEST_F(CityNavTest, StreetsSidewalksAndThePlazaAreWalkable) {
   const Vec3 points[] = {
-      {city::RoadCentre(1), 0, 5.0f},            // a road
-      {city::RoadCentre(3) + 1.0f, 0, -30.0f},   // another lane
+      {city::RoadCentre(1), 0, 5.0f},                 // a road
+      {city::RoadCentre(3) + 1.0f, 0, -30.0f},        // another lane
       {city::RoadCentre(2), 0, city::RoadCentre(4)},  // a crossing
       city_.menuAvatarPosition,
   };
@@ -69,7 +69,8 @@ TEST_F(CityNavTest, BuildingsAreHolesInTheMesh) {
     EXPECT_FALSE(mesh().SamplePosition(centre, 0.3f, hit));
     // Pushed out, a point inside lands beyond the walls.
     ASSERT_TRUE(mesh().SamplePosition(centre, 20.0f, hit));
-    const bool outside = std::abs(hit.position.x - centre.x) >= size.x / 2 || std::abs(hit.position.z - centre.z) >= size.z / 2;
+    const bool outside =
+        std::abs(hit.position.x - centre.x) >= size.x / 2 || std::abs(hit.position.z - centre.z) >= size.z / 2;
     EXPECT_TRUE(outside);
   }
 }

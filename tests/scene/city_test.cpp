@@ -14,8 +14,8 @@
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio.h"
 #include "platform/render/render.h"
-#include "scene/city_fixture.h"
 #include "scene/city/city_layout.h"
+#include "scene/city_fixture.h"
 
 namespace tagalong::citytest {
 namespace {
@@ -135,7 +135,8 @@ TEST_F(CityTest, FollowersAndSpotsShareTheirParentAndStandClearOfBuildings) {
     EXPECT_NEAR(p.y, 0.0f, 1e-4f) << s->name();  // on the ground, with the placement height
     EXPECT_NEAR(s->transform().localPosition.y, 0.394f, 1e-4f);
     distinct.insert({static_cast<int>(std::lround(p.x * 10)), static_cast<int>(std::lround(p.z * 10))});
-    for (GameObject* b : city.buildings) EXPECT_GT(FootprintOf(*b).Distance(p), 1.0f) << s->name() << " by " << b->name();
+    for (GameObject* b : city.buildings)
+      EXPECT_GT(FootprintOf(*b).Distance(p), 1.0f) << s->name() << " by " << b->name();
   }
   EXPECT_EQ(distinct.size(), city.followerSpots.size());
 }
@@ -405,7 +406,8 @@ TEST_F(CityTest, TheWholeCityDrawsInAFewInstancedDraws) {
   auto all = DrawPairs(scene(), false);
   // The looks the game swaps in at run time.
   all.insert({city.buildings[0]->GetComponent<tg::MeshRenderer>()->mesh.get(), city.buildingFadedMaterial.get()});
-  all.insert({Child(*city.followers[0], 0).GetComponent<tg::MeshRenderer>()->mesh.get(), city.followerJoinedMaterial.get()});
+  all.insert(
+      {Child(*city.followers[0], 0).GetComponent<tg::MeshRenderer>()->mesh.get(), city.followerJoinedMaterial.get()});
   EXPECT_LE(all.size(), 30u);
   city.avatars[0]->SetActive(true);
   EXPECT_LE(DrawPairs(scene(), true).size(), 12u);
@@ -432,7 +434,8 @@ std::vector<float> Fingerprint(const CityObjects& c) {
     const tg::Vec4 t = b->GetComponent<tg::MeshRenderer>()->tint;
     f.insert(f.end(), {p.x, p.z, s.x, s.y, s.z, t.x, t.y, t.z});
   }
-  for (GameObject* s : c.followerSpots) f.insert(f.end(), {s->transform().localPosition.x, s->transform().localPosition.z});
+  for (GameObject* s : c.followerSpots)
+    f.insert(f.end(), {s->transform().localPosition.x, s->transform().localPosition.z});
   for (const auto& r : c.carRoutes)
     for (const Vec3& w : r) f.insert(f.end(), {w.x, w.z});
   for (GameObject* o : c.followers) f.push_back(Child(*o, 0).GetComponent<tg::MeshRenderer>()->tint.x);

@@ -9,17 +9,17 @@
 #include "menu/startup_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/render.h"
 #include "scene/bindings.h"
-#include "platform/nav/nav_agent.h"
-#include "world/crowd/bonus_pedestrians.h"
-#include "world/camera/camera_follow.h"
-#include "world/crowd/followers.h"
-#include "world/companions/kresh_bonus_script.h"
-#include "world/crowd/location_of_followers.h"
 #include "world/avatar/player_joystick.h"
+#include "world/camera/camera_follow.h"
+#include "world/companions/kresh_bonus_script.h"
+#include "world/crowd/bonus_pedestrians.h"
+#include "world/crowd/followers.h"
+#include "world/crowd/location_of_followers.h"
 #include "world/traffic/traffic_car.h"
 
 namespace tagalong {
@@ -39,8 +39,8 @@ class SceneContract : public testing::SceneFixture {
 TEST_F(SceneContract, EveryControllerReferenceIsSet) {
   // Driven by the list that declares the fields, so that a new one is checked as soon as it exists.
 #define CHECK_REF(Type, Name, note) EXPECT_NE(c().Name, nullptr) << #Name ": " note;
-#define CHECK_LIST(Type, Name, count, note)                                                 \
-  EXPECT_EQ(c().Name.size(), static_cast<size_t>(count)) << #Name ": " note;                 \
+#define CHECK_LIST(Type, Name, count, note)                                  \
+  EXPECT_EQ(c().Name.size(), static_cast<size_t>(count)) << #Name ": " note; \
   for (size_t i = 0; i < c().Name.size(); ++i) EXPECT_NE(c().Name[i], nullptr) << #Name "[" << i << "]";
   TAGALONG_CONTROLLER_REFS(CHECK_REF, CHECK_LIST)
 #undef CHECK_REF
@@ -214,11 +214,26 @@ TEST_F(SceneContract, TheCrowdCarriesWhatItsBehavioursUse) {
 }
 
 TEST_F(SceneContract, ControllerClipsExist) {
-  for (const char* name :
-       {"LoadingPanelAnimation", "321", "LuckyWheelSpinButton", "ModePanelOpen", "OpenShop", "OpenPerformances",
-        "OpenBonuses", "OpenUniversalMenuPanel", "UPanimation", "UPanimationSecond", "UPanimationALL",
-        "NotEnoughMoneyAnim", "RareSkinPurchase", "Kresh2Bonus", "LuckyWheel_X2", "LuckyWheel_X3",
-        "LuckyWheel_100Coins", "LuckyWheel_Plus15", "LuckyWheel_Plus30", "KreshBonusAnimation"})
+  for (const char* name : {"LoadingPanelAnimation",
+                           "321",
+                           "LuckyWheelSpinButton",
+                           "ModePanelOpen",
+                           "OpenShop",
+                           "OpenPerformances",
+                           "OpenBonuses",
+                           "OpenUniversalMenuPanel",
+                           "UPanimation",
+                           "UPanimationSecond",
+                           "UPanimationALL",
+                           "NotEnoughMoneyAnim",
+                           "RareSkinPurchase",
+                           "Kresh2Bonus",
+                           "LuckyWheel_X2",
+                           "LuckyWheel_X3",
+                           "LuckyWheel_100Coins",
+                           "LuckyWheel_Plus15",
+                           "LuckyWheel_Plus30",
+                           "KreshBonusAnimation"})
     EXPECT_NE(clips().GetClip(name), nullptr) << name;
 }
 

@@ -17,13 +17,13 @@
 #include "platform/nav/nav_world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "scene/city_fixture.h"
 #include "platform/render/render.h"
 #include "scene/city/city_builder.h"
 #include "scene/city/city_layout.h"
+#include "scene/city_fixture.h"
 #include "scene/low_poly_city_demo.h"
-#include "world/crowd/followers.h"
 #include "world/avatar/player_joystick.h"
+#include "world/crowd/followers.h"
 
 namespace tagalong {
 namespace {
@@ -78,7 +78,8 @@ struct Sweep {
 Sweep SweepCity(const city::CityLayout& layout, float scale) {
   std::vector<Box> buildings, crowns;
   for (const city::BuildingLot& b : layout.buildings)
-    buildings.push_back({{b.footprint.min.x, 0.0f, b.footprint.min.y}, {b.footprint.max.x, b.height, b.footprint.max.y}});
+    buildings.push_back(
+        {{b.footprint.min.x, 0.0f, b.footprint.min.y}, {b.footprint.max.x, b.height, b.footprint.max.y}});
   for (const city::Prop& t : layout.trees) {
     const float r = 0.6f * t.scale;  // the crown's solid middle
     crowns.push_back({t.position + Vec3(-r, 1.1f * t.scale, -r), t.position + Vec3(r, 2.8f * t.scale, r)});
@@ -127,9 +128,10 @@ TEST(VisibilitySweep, TheAvatarIsSeenFromTheFollowCameraAlmostEverywhere) {
     const Sweep s = SweepCity(layout, scale);
     ASSERT_GE(s.points, 300) << "too few walkable points";
     const double share = 100.0 * s.seen / s.points;
-    std::printf("avatar at scale %.0f: seen from %d of %d walkable points (%.1f %%); lens inside a building %d, "
-                "a second building %d, a tree %d\n",
-                scale, s.seen, s.points, share, s.lensInside, s.secondBuilding, s.tree);
+    std::printf(
+        "avatar at scale %.0f: seen from %d of %d walkable points (%.1f %%); lens inside a building %d, "
+        "a second building %d, a tree %d\n",
+        scale, s.seen, s.points, share, s.lensInside, s.secondBuilding, s.tree);
     EXPECT_GE(share, 98.0) << s.examples;
   }
 }
@@ -171,7 +173,8 @@ TEST_F(CrowdInView, ATrailingCrowdOfSixtyFitsOnTheScreen) {
   std::vector<tg::Vec2> disc;  // hexagonal packing, nearest first
   for (int row = -8; row <= 8; ++row)
     for (int col = -8; col <= 8; ++col)
-      disc.emplace_back(0.9f * (static_cast<float>(col) + 0.5f * static_cast<float>(row & 1)), 0.78f * static_cast<float>(row));
+      disc.emplace_back(0.9f * (static_cast<float>(col) + 0.5f * static_cast<float>(row & 1)),
+                        0.78f * static_cast<float>(row));
   std::sort(disc.begin(), disc.end(), [](tg::Vec2 a, tg::Vec2 b) { return glm::dot(a, a) < glm::dot(b, b); });
   disc.resize(60);
 
@@ -233,8 +236,8 @@ TEST_F(RealCrowdInView, EveryFollowerThatHasCaughtUpIsOnScreen) {
     const float a = 2.39996f * static_cast<float>(crowd.size());  // a sunflower spiral, 1 to 6 m out
     const float r = 1.0f + 5.0f * std::sqrt(static_cast<float>(crowd.size()) / kCrowd);
     tg::NavHit hit;
-    ASSERT_TRUE(tg::Nav::SamplePosition(*engine, avatar.transform().position() + Vec3(r * std::cos(a), 0.0f, r * std::sin(a)),
-                                        3.0f, hit));
+    ASSERT_TRUE(tg::Nav::SamplePosition(
+        *engine, avatar.transform().position() + Vec3(r * std::cos(a), 0.0f, r * std::sin(a)), 3.0f, hit));
     o->SetActive(false);  // an agent joins the crowd again where its object is when it comes back
     o->transform().SetPosition(hit.position);
     o->SetActive(true);
@@ -287,9 +290,10 @@ TEST_F(RealCrowdInView, EveryFollowerThatHasCaughtUpIsOnScreen) {
   EXPECT_GT(run, 100.0) << "the autopilot ran the avatar about the city";
   for (int w = 0; w < 2; ++w) {
     const Count& n = counts[w];
-    std::printf("real crowd of %d at %.0fx%.0f over %.0f m of running: followers within %.0f m on screen %d of %d, "
-                "the whole crowd %.1f %%\n",
-                kCrowd, windows[w].x, windows[w].y, run, kCaughtUp, n.nearSeen, n.near, 100.0 * n.allSeen / n.all);
+    std::printf(
+        "real crowd of %d at %.0fx%.0f over %.0f m of running: followers within %.0f m on screen %d of %d, "
+        "the whole crowd %.1f %%\n",
+        kCrowd, windows[w].x, windows[w].y, run, kCaughtUp, n.nearSeen, n.near, 100.0 * n.allSeen / n.all);
     EXPECT_GE(n.near, 50) << "too few followers caught up to judge";
     EXPECT_EQ(n.nearSeen, n.near) << windows[w].x << "x" << windows[w].y << misses;
   }

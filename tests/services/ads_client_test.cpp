@@ -14,17 +14,17 @@
 #include <gtest/gtest.h>
 
 #include "desktop/font_atlas.h"
-#include "support/ui_lint.h"
 #include "platform/audio/audio.h"
-#include "platform/core/utf8.h"
-#include "platform/ui/describe.h"
 #include "platform/core/engine.h"
+#include "platform/core/utf8.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/recording_browser.h"
+#include "platform/ui/describe.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/ui.h"
 #include "support/loopback_http_server.h"
+#include "support/ui_lint.h"
 
 namespace tg {
 namespace {
@@ -37,8 +37,9 @@ constexpr float kDt = 1.0f / 60.0f;
 std::string TinyPng(int w, int h) {
   std::vector<unsigned char> pixels(static_cast<size_t>(w * h * 4), 200);
   std::string out;
-  stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                         &out, w, h, 4, pixels.data(), w * 4);
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, w, h, 4, pixels.data(), w * 4);
   return out;
 }
 
@@ -173,7 +174,9 @@ TEST_F(AdsClientTest, EveryFailureOfTheAdServerIsAFailedLoad) {
       {"not an object", {200, "[1,2]"}, {}},
       {"no click address", {200, R"({"title":"T","body":"B","seconds":5})"}, {}},
       {"empty title", {200, R"({"title":"","body":"B","click_url":"https://x.test/","seconds":5})"}, {}},
-      {"click address not a web address", {200, R"({"title":"T","body":"B","click_url":"file:///etc","seconds":5})"}, {}},
+      {"click address not a web address",
+       {200, R"({"title":"T","body":"B","click_url":"file:///etc","seconds":5})"},
+       {}},
       {"seconds not whole", {200, R"({"title":"T","body":"B","click_url":"https://x.test/","seconds":2.5})"}, {}},
       {"seconds out of range", {200, R"({"title":"T","body":"B","click_url":"https://x.test/","seconds":0})"}, {}},
       {"image not a PNG", {200, good + R"(,"image":"IMAGE"})"}, {200, "GIF89a\x01\x00\x01\x00"}},
@@ -205,8 +208,9 @@ TEST_F(AdsClientTest, EveryFailureOfTheAdServerIsAFailedLoad) {
 
 TEST_F(AdsClientTest, AServerAdWithItsPictureLoadsAndShows) {
   LoopbackHttpServer server;
-  server.SetReply("/ads", {200, R"({"title":"Jump","body":"Play it","click_url":"https://x.test/jump","seconds":3,"image":")" +
-                                    server.url("/img.png") + "\"}"});
+  server.SetReply("/ads",
+                  {200, R"({"title":"Jump","body":"Play it","click_url":"https://x.test/jump","seconds":3,"image":")" +
+                            server.url("/img.png") + "\"}"});
   server.SetReply("/img.png", {200, TinyPng(40, 20)});
   AdsClientConfig config;
   config.source = AdsClientConfig::Source::Server;
@@ -315,7 +319,7 @@ TEST_F(AdsClientTest, ThePressOnTheCreativeOpensItsAddressAndNothingUnderTheAdIs
   ad->Show();
   engine->RunFrame(kDt);
   EXPECT_TRUE(PressAt(*engine->scene(), {540, 960}));  // the creative, mid-screen
-  EXPECT_FALSE(PressAt(*engine->scene(), {540, 30}));   // the backdrop at the bottom edge
+  EXPECT_FALSE(PressAt(*engine->scene(), {540, 30}));  // the backdrop at the bottom edge
   engine->RunFrame(kDt);
   EXPECT_EQ(under, 0);
   EXPECT_TRUE(seen.Has(AdEvent::LeavingApplication));
@@ -423,7 +427,8 @@ TEST(AdText, ServerTextsAreCutToTheirLimitsAndLoseControlCharacters) {
     SCOPED_TRACE(k.name);
     AdCreative c;
     std::string imageUrl, why;
-    ASSERT_TRUE(ParseCreative(R"({"title":")" + k.title + R"(","body":")" + k.body + "\"" + tail, c, imageUrl, why)) << why;
+    ASSERT_TRUE(ParseCreative(R"({"title":")" + k.title + R"(","body":")" + k.body + "\"" + tail, c, imageUrl, why))
+        << why;
     EXPECT_LE(DecodeUtf8(c.title).size(), kMaxAdTitleChars);
     EXPECT_LE(DecodeUtf8(c.body).size(), kMaxAdBodyChars);
     for (unsigned char b : c.title + c.body) EXPECT_GE(b, 0x20) << "no control byte";
@@ -456,8 +461,8 @@ TEST_F(AdsClientTest, TheLongestAllowedTextsStayInsideTheCard) {
       Run(3.5);  // the close control shows too
       for (Vec2 window : {Vec2{540, 960}, Vec2{360, 640}, Vec2{960, 540}, Vec2{412, 915}, Vec2{915, 412}})
         for (const UiFinding& f : LintUi(*engine->scene(), window, *font))
-          ADD_FAILURE() << title.substr(0, 12) << (image ? " with picture" : "") << " at " << window.x << "x" << window.y
-                        << ": " << f.path << ": " << f.what << " " << f.other;
+          ADD_FAILURE() << title.substr(0, 12) << (image ? " with picture" : "") << " at " << window.x << "x"
+                        << window.y << ": " << f.path << ": " << f.what << " " << f.other;
     }
   }
 }

@@ -69,8 +69,14 @@ TEST(CurlHttpClient, OnlyHttpAndHttpsAreFetched) {
   LoopbackHttpServer server;
   const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
   const std::string refused[] = {
-      "file:///etc/passwd", "ftp://" + hostPort + "/", "dict://" + hostPort + "/", "gopher://" + hostPort + "/",
-      "", "no scheme at all", "http://", "http://[::1",
+      "file:///etc/passwd",
+      "ftp://" + hostPort + "/",
+      "dict://" + hostPort + "/",
+      "gopher://" + hostPort + "/",
+      "",
+      "no scheme at all",
+      "http://",
+      "http://[::1",
   };
   CurlHttpClient http;
   for (const std::string& url : refused) {

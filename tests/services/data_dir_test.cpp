@@ -19,14 +19,18 @@ class EnvVar {
  public:
   EnvVar(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   EnvVar(const EnvVar&) = delete;
   EnvVar& operator=(const EnvVar&) = delete;
   ~EnvVar() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -49,7 +53,8 @@ TEST(DataDirectory, FollowsXdgThenHomeThenWorkingDirectory) {
       {nullptr, nullptr, "./tagalong-data"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
+    SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") +
+                 " HOME=" + (c.home ? c.home : "(unset)"));
     const EnvVar xdg("XDG_DATA_HOME", c.xdg);
     const EnvVar home("HOME", c.home);
     EXPECT_EQ(tg::DefaultDataDirectory(), fs::path(c.expected));
@@ -68,7 +73,10 @@ TEST(DataDirectory, EnsureDirectoryCreatesPrivateDirectories) {
   EXPECT_TRUE(tg::EnsureDirectory(dir)) << "an existing directory is fine";
 
   // A file in the way is no directory.
-  { std::FILE* f = std::fopen((tmp / "file").c_str(), "w"); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen((tmp / "file").c_str(), "w");
+    std::fclose(f);
+  }
   EXPECT_FALSE(tg::EnsureDirectory(tmp / "file"));
   EXPECT_FALSE(tg::EnsureDirectory(tmp / "file" / "below"));
   EXPECT_FALSE(tg::EnsureDirectory(fs::path()));

@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -109,11 +109,11 @@ TEST_F(SqlitePrefsStorageTest, KeepsValuesAcrossCloseAndReopen) {
     store.SetInt("Low", INT32_MIN);
     store.SetInt("High", INT32_MAX);
     store.Flush();
-    store.SetInt("Level", 4);    // overwritten after a flush
+    store.SetInt("Level", 4);  // overwritten after a flush
     store.SetInt("Gone", 1);
-    store.DeleteKey("Gone");     // written and deleted between flushes
+    store.DeleteKey("Gone");  // written and deleted between flushes
     store.SetInt("Later", 9);
-    store.DeleteKey("Money");    // deleted after it reached the file
+    store.DeleteKey("Money");  // deleted after it reached the file
     // No Flush: the destructor commits the rest.
   }
   SqlitePrefsStorage store(file_);
@@ -276,7 +276,7 @@ TEST_F(SqlitePrefsStorageTest, FailingCommitsAreSaidOnceAndTheirRecoveryToo) {
   const struct {
     const char* name;
     tg::SaveTrouble trouble;
-    const char* reason;  // part of the first line
+    const char* reason;                                                                // part of the first line
     std::function<std::function<void()>(SqlitePrefsStorage&, const fs::path&)> fault;  // returns its end
   } cases[] = {
       {"full disk", tg::SaveTrouble::NoSpace, "File too large",
@@ -384,31 +384,36 @@ std::string RealDatabaseBytes(const fs::path& scratch) {
 TEST_F(SqlitePrefsStorageTest, UnusableFileIsMovedAsideByteForByteAndTheStoreStartsEmpty) {
   const std::vector<BadFile> cases = {
       {"garbage", [](const fs::path& p) { WriteBytes(p, std::string(5000, '\x5a') + "not a database"); }},
-      {"garbage after a valid header", [](const fs::path& p) {
-         WriteBytes(p, std::string("SQLite format 3\0", 16) + std::string(8000, '\xff'));
-       }},
-      {"truncated real database", [](const fs::path& p) {
+      {"garbage after a valid header",
+       [](const fs::path& p) { WriteBytes(p, std::string("SQLite format 3\0", 16) + std::string(8000, '\xff')); }},
+      {"truncated real database",
+       [](const fs::path& p) {
          const std::string real = RealDatabaseBytes(p.string() + ".scratch");
          ASSERT_GT(real.size(), 3u * 4096);
          WriteBytes(p, real.substr(0, real.size() / 2));
          fs::remove(p.string() + ".scratch");
        }},
-      {"damaged page in a real database", [](const fs::path& p) {
+      {"damaged page in a real database",
+       [](const fs::path& p) {
          std::string real = RealDatabaseBytes(p.string() + ".scratch");
          for (size_t i = 2 * 4096; i < 3 * 4096; ++i) real[i] = '\x13';
          WriteBytes(p, real);
          fs::remove(p.string() + ".scratch");
        }},
-      {"another program's database", [](const fs::path& p) {
+      {"another program's database",
+       [](const fs::path& p) {
          Db db(p);
          db.Exec("CREATE TABLE settings(name TEXT, value TEXT); INSERT INTO settings VALUES('a', 'b')");
        }},
-      {"a newer schema version", [](const fs::path& p) {
+      {"a newer schema version",
+       [](const fs::path& p) {
          Db db(p);
-         db.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
-                 "PRAGMA user_version = 2");
+         db.Exec(
+             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+             "PRAGMA user_version = 2");
        }},
-      {"our version number on another table", [](const fs::path& p) {
+      {"our version number on another table",
+       [](const fs::path& p) {
          Db db(p);
          db.Exec("CREATE TABLE prefs(name TEXT, amount INTEGER); PRAGMA user_version = 1");
        }},
@@ -425,8 +430,7 @@ TEST_F(SqlitePrefsStorageTest, UnusableFileIsMovedAsideByteForByteAndTheStoreSta
       SqlitePrefsStorage store(file_);
       EXPECT_TRUE(store.persistent()) << store.lastError();
       ASSERT_TRUE(store.movedAsideTo());
-      EXPECT_TRUE(std::regex_match(store.movedAsideTo()->filename().string(), asideName))
-          << *store.movedAsideTo();
+      EXPECT_TRUE(std::regex_match(store.movedAsideTo()->filename().string(), asideName)) << *store.movedAsideTo();
       EXPECT_TRUE(HasBytes(*store.movedAsideTo(), original));
       EXPECT_FALSE(store.HasKey("key number 1"));
       EXPECT_FALSE(store.lastError().empty());
@@ -557,7 +561,7 @@ TEST_F(SqlitePrefsStorageTest, ReadOnlyDirectoryFallsBackToMemory) {
 
     SqlitePrefsStorage missing(sub / "new.db");  // cannot be created
     EXPECT_FALSE(missing.persistent());
-    SqlitePrefsStorage bad(corrupt);             // cannot be moved aside
+    SqlitePrefsStorage bad(corrupt);  // cannot be moved aside
     EXPECT_FALSE(bad.persistent());
     EXPECT_FALSE(bad.movedAsideTo());
     for (SqlitePrefsStorage* store : {&missing, &bad}) {
@@ -588,7 +592,8 @@ class Unprivileged {
   bool ok() const { return ::geteuid() != 0; }
 
   static void Own(const fs::path& p) {
-    if (::geteuid() == 0) [[maybe_unused]] const int rc = ::chown(p.c_str(), kNobody, kNobody);
+    if (::geteuid() == 0) [[maybe_unused]]
+      const int rc = ::chown(p.c_str(), kNobody, kNobody);
   }
 
  private:

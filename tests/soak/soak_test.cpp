@@ -162,11 +162,12 @@ TEST_F(Soak, ManyGamesInOneProcessAddUpAndLeaveNothingBehind) {
   EXPECT_GT(bought, 0);
   const size_t memoryAtEnd = ResidentBytes();
   const auto [fewest, most] = std::minmax_element(followersMet_.begin(), followersMet_.end());
-  std::printf("soak: %d games in %.0f s, %d to %d followers met a game, paid %lld, bought %lld; resident %.1f MiB "
-              "after 10 games, %.1f MiB after %d\n",
-              kGames, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), *fewest, *most,
-              static_cast<long long>(paid), static_cast<long long>(bought), memoryAfterTen / 1048576.0,
-              memoryAtEnd / 1048576.0, kGames);
+  std::printf(
+      "soak: %d games in %.0f s, %d to %d followers met a game, paid %lld, bought %lld; resident %.1f MiB "
+      "after 10 games, %.1f MiB after %d\n",
+      kGames, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), *fewest, *most,
+      static_cast<long long>(paid), static_cast<long long>(bought), memoryAfterTen / 1048576.0, memoryAtEnd / 1048576.0,
+      kGames);
   if (kMeasureMemory) {
     EXPECT_LT(std::abs(static_cast<double>(memoryAtEnd) - static_cast<double>(memoryAfterTen)),
               0.05 * static_cast<double>(memoryAfterTen));

@@ -24,15 +24,24 @@ constexpr int kPollMillis = 100;
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -236,7 +245,7 @@ bool LoopbackHttpServer::Step(Connection& c, short revents) {
   char buf[4096];
   const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
   if (n < 0) return errno == EAGAIN || errno == EINTR;
-  if (n == 0) return false;  // the client went away
+  if (n == 0) return false;                             // the client went away
   if (c.phase == Connection::Phase::Held) return true;  // whatever else it sends is ignored
   c.in.append(buf, static_cast<size_t>(n));
   c.lastProgress = Clock::now();

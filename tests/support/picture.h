@@ -31,7 +31,8 @@ inline Picture LoadPicture(const std::string& path) {
 // With TAGALONG_SCREENSHOT_DIR set, screenshots are kept there for a person (or CI) to look at.
 inline void KeepForInspection(const std::string& path, const std::string& name) {
   if (const char* dir = std::getenv("TAGALONG_SCREENSHOT_DIR"))
-    std::filesystem::copy_file(path, std::filesystem::path(dir) / name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(path, std::filesystem::path(dir) / name,
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace tg::testing

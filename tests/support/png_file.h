@@ -36,7 +36,8 @@ inline std::string PngFile(const std::vector<PngChunk>& chunks) {
   std::string out = "\x89PNG\r\n\x1a\n";
   for (const PngChunk& c : chunks) {
     const std::string body = c.type + c.data;
-    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
     if (c.badCrc) crc ^= 1;
     out += BigEndian(static_cast<uint32_t>(c.data.size())) + body + BigEndian(crc);
   }

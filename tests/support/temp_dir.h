@@ -23,8 +23,7 @@ class TempDir {
     // A test may have made parts read-only. Each directory is opened after its permissions are back.
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    {
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       std::error_code ignored;
       if (it->symlink_status(ignored).type() == std::filesystem::file_type::directory)
         std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, ignored);

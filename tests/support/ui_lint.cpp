@@ -55,7 +55,8 @@ struct Element {
 
 Box WindowBox(const UiNode& node, const CanvasScaling& s, const UiRect& r) {
   Box b;
-  for (Vec2 p : {r.min, Vec2{r.max.x, r.min.y}, r.max, Vec2{r.min.x, r.max.y}}) b.Add(s.ToWindow(node.toCanvas.Apply(p)));
+  for (Vec2 p : {r.min, Vec2{r.max.x, r.min.y}, r.max, Vec2{r.min.x, r.max.y}})
+    b.Add(s.ToWindow(node.toCanvas.Apply(p)));
   return b;
 }
 
@@ -101,8 +102,8 @@ void LintCanvas(const CanvasLayout& layout, FontAtlas& font, std::vector<UiFindi
       e.whole = image->fillAmount() >= 1.0f;
       e.round = (sprite == "circle" || sprite == "disc" || sprite == "ring") && e.whole;
       e.centre = s.ToWindow(n.toCanvas.Apply(n.rect.center()));
-      e.radii = n.rect.size() * 0.5f *
-                Vec2(glm::length(n.toCanvas.m[0]) * s.scale, glm::length(n.toCanvas.m[1]) * s.scale);
+      e.radii =
+          n.rect.size() * 0.5f * Vec2(glm::length(n.toCanvas.m[0]) * s.scale, glm::length(n.toCanvas.m[1]) * s.scale);
       e.isButton = n.object->GetComponent<Button>() != nullptr;
       e.order = static_cast<int>(elements.size());
       elements.push_back(e);
@@ -159,8 +160,9 @@ void LintCanvas(const CanvasLayout& layout, FontAtlas& font, std::vector<UiFindi
                      std::string(e.isText ? "text" : "button") + " reaches " + Px(room.Overhang(e.box)) + " out of " +
                          (holder ? "its panel" : "the window")});
     if (holder && !window.Contains(e.box, kSlack))
-      out.push_back({path, "", std::string(e.isText ? "text" : "button") + " reaches " + Px(window.Overhang(e.box)) +
-                                   " out of the window"});
+      out.push_back({path, "",
+                     std::string(e.isText ? "text" : "button") + " reaches " + Px(window.Overhang(e.box)) +
+                         " out of the window"});
     if (!e.isText) continue;
 
     for (const Element& over : elements) {

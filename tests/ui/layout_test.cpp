@@ -29,15 +29,50 @@ TEST(UiLayout, RectFollowsAnchorsPivotPositionAndSize) {
   const UiRect screen{{0, 0}, {1000, 2000}};
   const Case cases[] = {
       {"centred", screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {{450, 975}, {550, 1025}}},
-      {"top centre, moved down", screen, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -100}, {200, 100}, {{400, 1850}, {600, 1950}}},
+      {"top centre, moved down",
+       screen,
+       {0.5f, 1},
+       {0.5f, 1},
+       {0.5f, 0.5f},
+       {0, -100},
+       {200, 100},
+       {{400, 1850}, {600, 1950}}},
       {"stretched to the parent", screen, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, screen},
       {"stretched with an inset", screen, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -200}, {{50, 100}, {950, 1900}}},
-      {"stretched across, moved up", screen, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 30}, {-20, 80}, {{10, 990}, {990, 1070}}},
+      {"stretched across, moved up",
+       screen,
+       {0, 0.5f},
+       {1, 0.5f},
+       {0.5f, 0.5f},
+       {0, 30},
+       {-20, 80},
+       {{10, 990}, {990, 1070}}},
       {"bottom-left pivot", screen, {0, 0}, {0, 0}, {0, 0}, {10, 20}, {30, 40}, {{10, 20}, {40, 60}}},
       {"top-right pivot", screen, {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {30, 40}, {{960, 1940}, {990, 1980}}},
-      {"stretched, top-left pivot: shrinks from the right", screen, {0, 0}, {1, 1}, {0, 1}, {0, 0}, {-100, 0}, {{0, 0}, {900, 2000}}},
-      {"inside an offset parent", {{100, 200}, {300, 400}}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50}, {{175, 275}, {225, 325}}},
-      {"anchors at a quarter and three quarters", {{100, 200}, {300, 400}}, {0.25f, 0.25f}, {0.75f, 0.75f}, {0.5f, 0.5f}, {5, 0}, {0, 0}, {{155, 250}, {255, 350}}},
+      {"stretched, top-left pivot: shrinks from the right",
+       screen,
+       {0, 0},
+       {1, 1},
+       {0, 1},
+       {0, 0},
+       {-100, 0},
+       {{0, 0}, {900, 2000}}},
+      {"inside an offset parent",
+       {{100, 200}, {300, 400}},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {50, 50},
+       {{175, 275}, {225, 325}}},
+      {"anchors at a quarter and three quarters",
+       {{100, 200}, {300, 400}},
+       {0.25f, 0.25f},
+       {0.75f, 0.75f},
+       {0.5f, 0.5f},
+       {5, 0},
+       {0, 0},
+       {{155, 250}, {255, 350}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,11 +93,11 @@ TEST(UiLayout, CanvasFitsTheReferenceAndCoversTheWindow) {
     Vec2 canvas;
   };
   const Case cases[] = {
-      {{540, 960}, 0.5f, {1080, 1920}},     // the default portrait window
+      {{540, 960}, 0.5f, {1080, 1920}},  // the default portrait window
       {{1080, 1920}, 1.0f, {1080, 1920}},
       {{1080, 1080}, 0.5625f, {1920, 1920}},  // square: height decides, the canvas widens
-      {{2160, 1920}, 1.0f, {2160, 1920}},   // landscape
-      {{540, 2000}, 0.5f, {1080, 4000}},    // tall phone: width decides
+      {{2160, 1920}, 1.0f, {2160, 1920}},     // landscape
+      {{540, 2000}, 0.5f, {1080, 4000}},      // tall phone: width decides
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.window.x) + "x" + ::testing::PrintToString(c.window.y));
@@ -77,7 +112,8 @@ TEST(UiLayout, CanvasFitsTheReferenceAndCoversTheWindow) {
     EXPECT_NEAR(s.ToCanvas(s.ToWindow(p)).y, p.y, 1e-3f);
   }
   // A minimised window or a broken reference size gives a finite, usable scaling.
-  for (const auto& [reference, window] : {std::pair{Vec2(1080, 1920), Vec2(0, 0)}, std::pair{Vec2(0, -5), Vec2(540, 960)}}) {
+  for (const auto& [reference, window] :
+       {std::pair{Vec2(1080, 1920), Vec2(0, 0)}, std::pair{Vec2(0, -5), Vec2(540, 960)}}) {
     const CanvasScaling s = CanvasScaling::Fit(reference, window);
     EXPECT_TRUE(std::isfinite(s.scale) && s.scale > 0.0f);
     EXPECT_TRUE(std::isfinite(s.canvasSize.x) && std::isfinite(s.canvasSize.y));
@@ -178,9 +214,18 @@ TEST_F(UiLayoutScene, WhatCoversAButtonDecidesWhetherItIsPressed) {
   const Case cases[] = {
       {"a panel above blocks it", [](UiLayoutScene&, GameObject& o) { o.AddComponent<Image>(); }, false},
       {"a transparent panel above blocks it too",
-       [](UiLayoutScene&, GameObject& o) { o.AddComponent<Image>().color = {0, 0, 0, 0}; }, false},
-      {"a hidden panel does not", [](UiLayoutScene&, GameObject& o) { o.AddComponent<Image>(); o.SetActive(false); }, true},
-      {"a disabled image does not", [](UiLayoutScene&, GameObject& o) { o.AddComponent<Image>().enabled = false; }, true},
+       [](UiLayoutScene&, GameObject& o) {
+         o.AddComponent<Image>().color = {0, 0, 0, 0};
+       },
+       false},
+      {"a hidden panel does not",
+       [](UiLayoutScene&, GameObject& o) {
+         o.AddComponent<Image>();
+         o.SetActive(false);
+       },
+       true},
+      {"a disabled image does not", [](UiLayoutScene&, GameObject& o) { o.AddComponent<Image>().enabled = false; },
+       true},
       {"an empty container does not", [](UiLayoutScene&, GameObject&) {}, true},
       {"a button that is not interactable blocks it",
        [](UiLayoutScene&, GameObject& o) { o.AddComponent<Button>().interactable = false; }, false},

@@ -29,15 +29,18 @@ TEST(DecodePng, EveryColourTypeComesOutAsRgba) {
   const Case cases[] = {
       {"rgba", SimplePng(2, 1, 8, 6, std::string("\0\x10\x20\x30\x40\x50\x60\x70\x80", 9)), 2, 1,
        Rgba({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80})},
-      {"grey", SimplePng(2, 1, 8, 0, std::string("\0\x11\xee", 3)), 2, 1, Rgba({0x11, 0x11, 0x11, 255, 0xee, 0xee, 0xee, 255})},
+      {"grey", SimplePng(2, 1, 8, 0, std::string("\0\x11\xee", 3)), 2, 1,
+       Rgba({0x11, 0x11, 0x11, 255, 0xee, 0xee, 0xee, 255})},
       {"palette with transparency",
-       SimplePng(2, 1, 8, 3, std::string("\0\x01\x00", 3), {{"PLTE", "\x01\x02\x03\x04\x05\x06"}, {"tRNS", "\x80"}}), 2, 1,
-       Rgba({4, 5, 6, 255, 1, 2, 3, 0x80})},
-      {"rgb, 16 bits", SimplePng(1, 1, 16, 2, std::string("\0\xaa\x01\xbb\x02\xcc\x03", 7)), 1, 1, Rgba({0xaa, 0xbb, 0xcc, 255})},
+       SimplePng(2, 1, 8, 3, std::string("\0\x01\x00", 3), {{"PLTE", "\x01\x02\x03\x04\x05\x06"}, {"tRNS", "\x80"}}), 2,
+       1, Rgba({4, 5, 6, 255, 1, 2, 3, 0x80})},
+      {"rgb, 16 bits", SimplePng(1, 1, 16, 2, std::string("\0\xaa\x01\xbb\x02\xcc\x03", 7)), 1, 1,
+       Rgba({0xaa, 0xbb, 0xcc, 255})},
       // An empty first IDAT is allowed: the stream may be split anywhere, even before its first byte.
       {"empty first IDAT",
-       PngFile({{"IHDR", PngHeader(1, 1, 8, 0)}, {"IDAT", ""}, {"IDAT", Deflated(std::string("\0\x42", 2))}, {"IEND", ""}}), 1,
-       1, Rgba({0x42, 0x42, 0x42, 255})},
+       PngFile(
+           {{"IHDR", PngHeader(1, 1, 8, 0)}, {"IDAT", ""}, {"IDAT", Deflated(std::string("\0\x42", 2))}, {"IEND", ""}}),
+       1, 1, Rgba({0x42, 0x42, 0x42, 255})},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -68,10 +71,13 @@ TEST(DecodePng, DamagedHostileOrOversizedFilesAreRefusedWithAReason) {
       {"data CRC wrong", PngFile({{"IHDR", PngHeader(1, 1, 8, 0)}, {"IDAT", Deflated(row), true}, {"IEND", ""}}),
        "damaged PNG file"},
       {"text chunk CRC wrong",
-       PngFile({{"IHDR", PngHeader(1, 1, 8, 0)}, {"tEXt", std::string("a\0b", 3), true}, {"IDAT", Deflated(row)}, {"IEND", ""}}),
+       PngFile({{"IHDR", PngHeader(1, 1, 8, 0)},
+                {"tEXt", std::string("a\0b", 3), true},
+                {"IDAT", Deflated(row)},
+                {"IEND", ""}}),
        "damaged PNG file"},
-      {"palette index past the palette", SimplePng(2, 1, 8, 3, std::string("\0\x00\x07", 3), {{"PLTE", "\x01\x02\x03"}}),
-       "damaged PNG file"},
+      {"palette index past the palette",
+       SimplePng(2, 1, 8, 3, std::string("\0\x00\x07", 3), {{"PLTE", "\x01\x02\x03"}}), "damaged PNG file"},
       {"far more data than the picture holds", bomb, "damaged PNG file"},
       {"wider than allowed", SimplePng(kMaxPictureSide + 1, 1, 8, 0, std::string(kMaxPictureSide + 2, '\0')),
        "larger than 2048 pixels a side"},

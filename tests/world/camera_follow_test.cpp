@@ -125,8 +125,8 @@ struct GoalCase {
 TEST_F(CameraFollowTest, TheGoalDependsOnTheModeAndTheTargetScale) {
   const GoalCase cases[] = {
       {1, 1.0f, Vec3(8.3f, 15.0f, -17.0f), 0.0f},
-      {1, 2.0f, Vec3(8.3f, 15.0f, -17.0f), 0.0f},   // the collect mode ignores the target scale
-      {2, 1.0f, Vec3(8.3f, 15.0f, -17.0f), 0.0f},   // grow mode before the first growth
+      {1, 2.0f, Vec3(8.3f, 15.0f, -17.0f), 0.0f},  // the collect mode ignores the target scale
+      {2, 1.0f, Vec3(8.3f, 15.0f, -17.0f), 0.0f},  // grow mode before the first growth
       {2, 1.2f, Vec3(8.3f, 17.7f, -19.7f), 1.2f},
       {2, 2.0f, Vec3(8.3f, 19.5f, -21.5f), 2.0f},
   };
@@ -151,9 +151,9 @@ struct GlideCase {
 
 TEST_F(CameraFollowTest, TheCameraClosesAFixedFractionOfTheGapPerFrame) {
   const Vec3 goal(3.3f, 15.0f, -19.0f);
-  for (const GlideCase c : {GlideCase{0.1f, 1, 0.5f}, GlideCase{0.1f, 2, 0.75f}, GlideCase{0.04f, 1, 0.2f},
-                            GlideCase{0.04f, 2, 0.36f}, GlideCase{0.2f, 1, 1.0f}, GlideCase{0.5f, 1, 1.0f},
-                            GlideCase{3.0f, 1, 1.0f}}) {
+  for (const GlideCase c :
+       {GlideCase{0.1f, 1, 0.5f}, GlideCase{0.1f, 2, 0.75f}, GlideCase{0.04f, 1, 0.2f}, GlideCase{0.04f, 2, 0.36f},
+        GlideCase{0.2f, 1, 1.0f}, GlideCase{0.5f, 1, 1.0f}, GlideCase{3.0f, 1, 1.0f}}) {
     SCOPED_TRACE(::testing::Message() << c.dt << " x " << c.frames);
     Load();
     camera->letsgo = true;

@@ -8,9 +8,9 @@
 #include "platform/anim/animator.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/render/render.h"
+#include "world/companions/kresh_bonus_script.h"
 #include "world/crowd/bonus_pedestrians.h"
 #include "world/crowd/followers.h"
-#include "world/companions/kresh_bonus_script.h"
 #include "world/world_fixture.h"
 
 namespace tagalong::world_test {

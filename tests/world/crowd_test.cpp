@@ -3,8 +3,8 @@
 
 #include "persistence/progress_keys.h"
 #include "persistence/safe_prefs.h"
-#include "world/crowd_fixture.h"
 #include "world/crowd/follow.h"
+#include "world/crowd_fixture.h"
 
 namespace tagalong::world_test {
 namespace {
@@ -150,7 +150,7 @@ TEST_F(Following, AtRestAFartherFollowerStopsOneSecondAfterTheStickWasReleased) 
   Meet(start, Vec3(0, 0, 0));
   Move(Vec3(1, 0, 0));
   Frames(4, kDt);
-  Move(Vec3(0));  // released
+  Move(Vec3(0));   // released
   Frames(7, kDt);  // 0.875 s at rest: still walking
   const Vec3 before = follower->transform().position();
   Frames(1, kDt);  // 1 s: this frame it is held

@@ -10,9 +10,9 @@
 #include "platform/anim/clip_player.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/ui.h"
+#include "world/avatar/player_joystick.h"
 #include "world/crowd/bonus_pedestrians.h"
 #include "world/crowd/followers.h"
-#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {
@@ -316,7 +316,7 @@ TEST_F(Encounters, SoundAndVibrationFollowTheirSettings) {
   } cases[] = {
       {1, "Follower", 0, 0, 0, 1}, {1, "Follower", 1, 1, 0, 0},  //
       {2, "Follower", 0, 0, 1, 1}, {2, "Follower", 1, 0, 0, 1}, {2, "Follower", 0, 1, 1, 0},
-      {1, "Rector", 0, 0, 1, 1},   {1, "Rector", 1, 1, 0, 0},   //
+      {1, "Rector", 0, 0, 1, 1},   {1, "Rector", 1, 1, 0, 0},  //
       {1, "Master", 0, 0, 1, 1},   {1, "Master", 1, 0, 0, 1},   {1, "Master", 0, 1, 1, 0},
   };
   for (const auto& k : cases) {

@@ -24,7 +24,8 @@ class PersonalSpaceTest : public testing::PilotFixture {
   // Six joined followers round the avatar, ready to run after it.
   std::vector<tg::GameObject*> Crowd() {
     std::vector<std::pair<int, tg::Vec3>> around;
-    for (int k = 0; k < 6; ++k) around.push_back({k, AvatarAt() + tg::Vec3(-1.5f + 0.6f * static_cast<float>(k), 0.0f, -2.5f)});
+    for (int k = 0; k < 6; ++k)
+      around.push_back({k, AvatarAt() + tg::Vec3(-1.5f + 0.6f * static_cast<float>(k), 0.0f, -2.5f)});
     KeepOnly(around);
     std::vector<tg::GameObject*> crowd;
     for (int k = 0; k < 6; ++k) {

@@ -113,8 +113,8 @@ struct Deflection {
 
 // 12 units per second over a 0.1 s frame is 1.2 units, however far the stick is pushed.
 TEST_F(PlayerJoystickTest, AnyDeflectionRunsAtFullSpeedAlongTheStick) {
-  for (const Deflection d : {Deflection{1, 0}, Deflection{0.05f, 0}, Deflection{0.3f, 0.4f},
-                             Deflection{-0.6f, -0.8f}, Deflection{0, -0.001f}, Deflection{0.0001f, 0}}) {
+  for (const Deflection d : {Deflection{1, 0}, Deflection{0.05f, 0}, Deflection{0.3f, 0.4f}, Deflection{-0.6f, -0.8f},
+                             Deflection{0, -0.001f}, Deflection{0.0001f, 0}}) {
     SCOPED_TRACE(::testing::Message() << d.hor << ", " << d.ver);
     Load();
     stick->SetInput({d.hor, d.ver});
@@ -265,13 +265,11 @@ struct ScaleCase {
 
 TEST_F(PlayerJoystickTest, TheScaleEasesTowardsTheTargetOnlyInTheGrowMode) {
   const ScaleCase cases[] = {
-      {1, 0.1f, Vec3(0.5f), 3.0f, 3, Vec3(0.5f)},      // the collect mode leaves the scene's scale
-      {2, 0.1f, Vec3(0.5f), 1.0f, 1, Vec3(0.75f)},     // no follower yet: towards 1
-      {2, 0.1f, Vec3(0.5f), 1.0f, 2, Vec3(0.875f)},
-      {2, 0.02f, Vec3(2.0f), 1.0f, 1, Vec3(1.9f)},
-      {2, 0.1f, Vec3(1.0f), 1.2f, 1, Vec3(1.1f)},
-      {2, 0.1f, Vec3(0.5f, 1.0f, 2.0f), 1.0f, 1, Vec3(0.75f, 1.0f, 1.5f)},
-      {2, 0.2f, Vec3(0.5f), 1.0f, 1, Vec3(1.0f)},      // a long frame lands on the target
+      {1, 0.1f, Vec3(0.5f), 3.0f, 3, Vec3(0.5f)},   // the collect mode leaves the scene's scale
+      {2, 0.1f, Vec3(0.5f), 1.0f, 1, Vec3(0.75f)},  // no follower yet: towards 1
+      {2, 0.1f, Vec3(0.5f), 1.0f, 2, Vec3(0.875f)}, {2, 0.02f, Vec3(2.0f), 1.0f, 1, Vec3(1.9f)},
+      {2, 0.1f, Vec3(1.0f), 1.2f, 1, Vec3(1.1f)},   {2, 0.1f, Vec3(0.5f, 1.0f, 2.0f), 1.0f, 1, Vec3(0.75f, 1.0f, 1.5f)},
+      {2, 0.2f, Vec3(0.5f), 1.0f, 1, Vec3(1.0f)},  // a long frame lands on the target
       {2, 0.5f, Vec3(0.5f), 2.2f, 1, Vec3(2.2f)},
   };
   for (const ScaleCase& c : cases) {

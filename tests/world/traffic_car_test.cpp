@@ -23,7 +23,7 @@ class TrafficCar : public WorldFixture {
       c.AddComponent<tg::Animator>();
       c.AddComponent<tg::Rigidbody>();
       c.AddComponent<tg::BoxCollider>().size = {2.0f, 1.5f, 4.0f};  // the body
-      auto& zone = c.AddComponent<tg::BoxCollider>();                // the way ahead
+      auto& zone = c.AddComponent<tg::BoxCollider>();               // the way ahead
       zone.isTrigger = true;
       zone.center = {0.0f, 0.0f, 4.5f};
       zone.size = {2.0f, 1.5f, 3.0f};

@@ -50,10 +50,14 @@ TEST(InWatchedView, PointsJustInsideAndJustOutsideTheWidenedView) {
       {"off the side, past the margin", kWide, {20, 0, -past(20, up * kWide, m + 0.5f)}, false},
       {"past the far clip and its margin", kWide, {100 + m + 1.0f, 0, 0}, false},
       // Before any picture the view is a phone's held upright.
-      {"nothing drawn: off the upright side, within the margin", 0.0f,
-       {20, 0, past(20, up * kUndrawnAspect, m - 0.5f)}, true},
-      {"nothing drawn: off the upright side, past the margin", 0.0f,
-       {20, 0, past(20, up * kUndrawnAspect, m + 0.5f)}, false},
+      {"nothing drawn: off the upright side, within the margin",
+       0.0f,
+       {20, 0, past(20, up * kUndrawnAspect, m - 0.5f)},
+       true},
+      {"nothing drawn: off the upright side, past the margin",
+       0.0f,
+       {20, 0, past(20, up * kUndrawnAspect, m + 0.5f)},
+       false},
   };
   for (const ViewCase& c : cases) {
     camera.aspect = c.aspect;
@@ -66,8 +70,8 @@ TEST(InWatchedView, PointsJustInsideAndJustOutsideTheWidenedView) {
 class WatchedCrowd : public WorldFixture {
  protected:
   struct Pass {
-    int stepsAside = -1;    // the frame in which either is first 10 cm off its line
-    float closest = 1e9f;   // centre to centre
+    int stepsAside = -1;   // the frame in which either is first 10 cm off its line
+    float closest = 1e9f;  // centre to centre
     bool bothArrived = false;
     bool avoiding[2] = {false, false};
   };
@@ -79,7 +83,9 @@ class WatchedCrowd : public WorldFixture {
       cam.transform().localPosition = watched ? Vec3(-10, 15, -19) : Vec3(-10, 15, 19);
       cam.transform().localRotation = tg::LookRotation(tg::Normalize(Vec3(-10, 0, 0) - cam.transform().localPosition));
       cam.AddComponent<tg::Camera>().fieldOfView = 68.0f;
-      if (!watched) cam.transform().localRotation = glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)) * cam.transform().localRotation;
+      if (!watched)
+        cam.transform().localRotation =
+            glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)) * cam.transform().localRotation;
       for (int i = 0; i < 2; ++i) {
         tg::GameObject& o = s.CreateObject(i == 0 ? "East" : "West");
         o.transform().localPosition = i == 0 ? Vec3(-16, 0, 0.05f) : Vec3(-4, 0, -0.05f);

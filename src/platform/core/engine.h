@@ -69,7 +69,9 @@ class Engine {
   void AddSystem(FramePhase phase, std::function<void(Engine&)> system);
   // Engine modules (physics, navigation, ...) that game code reaches through the engine. Not owned.
   template <class T>
-  void SetModule(T* module) { modules_[typeid(T)] = module; }
+  void SetModule(T* module) {
+    modules_[typeid(T)] = module;
+  }
   template <class T>
   T* module() const {
     auto it = modules_.find(typeid(T));

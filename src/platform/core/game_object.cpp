@@ -92,8 +92,7 @@ void Behaviour::OnActiveChanged(bool active) {
   if (!active) routines_.StopAll();
 }
 
-GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(scene), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(Scene& scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 

@@ -17,8 +17,8 @@ namespace tg {
 class Scene;
 class Engine;
 class GameObject;
-class Collider;   // physics
-struct Collision; // physics
+class Collider;    // physics
+struct Collision;  // physics
 
 // Position, rotation and scale relative to the parent; children kept in order, addressed by index.
 // The local values are plain fields that code writes directly, so the world pose is cached together
@@ -196,7 +196,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool activeInHierarchy_ = true;  // active here and up the chain, and not waiting to be destroyed
-  uint64_t serial_ = 0;  // order of creation in the scene
+  uint64_t serial_ = 0;            // order of creation in the scene
   std::vector<std::unique_ptr<Component>> components_;
 };
 

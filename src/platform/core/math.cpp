@@ -25,7 +25,8 @@ bool ApproxEqual(const Vec3& a, const Vec3& b) {
 Vec3 RotateTowards(const Vec3& current, const Vec3& target, float maxRadians, float maxMagnitudeDelta) {
   const float curLen = glm::length(current);
   const float tgtLen = glm::length(target);
-  const float newLen = curLen + std::clamp(tgtLen - curLen, -std::fabs(maxMagnitudeDelta), std::fabs(maxMagnitudeDelta));
+  const float newLen =
+      curLen + std::clamp(tgtLen - curLen, -std::fabs(maxMagnitudeDelta), std::fabs(maxMagnitudeDelta));
   if (curLen <= 1e-5f || tgtLen <= 1e-5f) {
     // No direction to turn from or to: move straight towards the target.
     const Vec3 d = target - current;

@@ -12,7 +12,8 @@ size_t Utf8SequenceLength(std::string_view s) {
   const uint8_t b0 = byte(0);
   size_t n = 0;
   uint32_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    n = 2;
   else if (b0 >= 0xE0 && b0 <= 0xEF) {
     n = 3;
     if (b0 == 0xE0) lo = 0xA0;
@@ -54,17 +55,29 @@ std::string EscapedWith(std::string_view text, size_t maxBytes, bool quote, bool
       continue;
     }
     switch (b) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       case '"':
-        if (quote) out += "\\\"";
-        else out += '"';
+        if (quote)
+          out += "\\\"";
+        else
+          out += '"';
         break;
       default:
-        if (b < 0x20 || b == 0x7F) AppendHex(out, b);
-        else out += static_cast<char>(b);
+        if (b < 0x20 || b == 0x7F)
+          AppendHex(out, b);
+        else
+          out += static_cast<char>(b);
     }
     ++i;
   }

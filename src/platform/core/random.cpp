@@ -32,14 +32,18 @@ uint64_t Random::Below(uint64_t bound) {
   // Rejection keeps the draw unbiased.
   const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
   uint64_t x;
-  do x = NextU64(); while (x >= limit);
+  do x = NextU64();
+  while (x >= limit);
   return x % bound;
 }
 
 int32_t Random::RandomInt(int32_t a, int32_t b) {
   if (a == b) return a;
-  if (a < b) return static_cast<int32_t>(static_cast<int64_t>(a) + static_cast<int64_t>(Below(static_cast<uint64_t>(int64_t{b} - a))));
-  return static_cast<int32_t>(static_cast<int64_t>(a) - static_cast<int64_t>(Below(static_cast<uint64_t>(int64_t{a} - b))));
+  if (a < b)
+    return static_cast<int32_t>(static_cast<int64_t>(a) +
+                                static_cast<int64_t>(Below(static_cast<uint64_t>(int64_t{b} - a))));
+  return static_cast<int32_t>(static_cast<int64_t>(a) -
+                              static_cast<int64_t>(Below(static_cast<uint64_t>(int64_t{a} - b))));
 }
 
 float Random::Range(float a, float b) {

@@ -10,10 +10,13 @@ constexpr double kTimeEpsilon = 1e-6;
 bool Ready(RoutineWait& w, const GameTime& now) {
   if (now.frameCount <= w.sinceFrame) return false;
   switch (w.kind) {
-    case RoutineWait::Kind::Seconds: return now.time + kTimeEpsilon >= w.deadline;
-    case RoutineWait::Kind::Until: return !w.until || w.until(w.untilState);
+    case RoutineWait::Kind::Seconds:
+      return now.time + kTimeEpsilon >= w.deadline;
+    case RoutineWait::Kind::Until:
+      return !w.until || w.until(w.untilState);
     case RoutineWait::Kind::NextFrame:
-    case RoutineWait::Kind::None: return true;
+    case RoutineWait::Kind::None:
+      return true;
   }
   return true;
 }

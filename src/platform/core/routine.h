@@ -12,8 +12,8 @@
 // behaviour's hooks (Engine::failures), while its owner and the owner's other routines go on.
 #include <coroutine>
 #include <cstddef>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <type_traits>
 #include <utility>
 #include <vector>

@@ -36,7 +36,9 @@ class Scene {
 
   // Components that an engine system steps (clip players, colliders, agents, ...) register by type.
   template <class T>
-  void Register(T* c) { registry_[typeid(T)].push_back(c); }
+  void Register(T* c) {
+    registry_[typeid(T)].push_back(c);
+  }
   template <class T>
   void Unregister(T* c) {
     // The lists go with the scene: erasing each entry would make a large teardown quadratic.
@@ -59,9 +61,13 @@ class Scene {
   // OnActiveChanged and OnRemoved hooks; listing twice or unlisting what is not listed changes nothing.
   // The list goes with the scene.
   template <class T>
-  void SetListedActive(T* c, bool listed) { SetListed(typeid(T), c, listed); }
+  void SetListedActive(T* c, bool listed) {
+    SetListed(typeid(T), c, listed);
+  }
   template <class T>
-  const std::vector<Component*>& listedActive() const { return Listed(typeid(T)); }
+  const std::vector<Component*>& listedActive() const {
+    return Listed(typeid(T));
+  }
 
   // Engine side.
   std::vector<Behaviour*>& behaviours() { return behaviours_; }

@@ -12,6 +12,7 @@ inline constexpr bool kThreads = true;
 #endif
 
 // The launch policy for work that may run beside the caller: deferred where there are no threads.
-inline constexpr std::launch kBesideLaunch = kThreads ? std::launch::async | std::launch::deferred : std::launch::deferred;
+inline constexpr std::launch kBesideLaunch =
+    kThreads ? std::launch::async | std::launch::deferred : std::launch::deferred;
 
 }  // namespace tg

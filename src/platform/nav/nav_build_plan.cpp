@@ -15,9 +15,9 @@ constexpr float kMinFootprintUp = 1e-3f;
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 std::string CheckSettings(const NavMeshSettings& s) {
-  const float values[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
-                          s.agentMaxSlope, s.minRegionArea, s.mergeRegionArea, s.edgeMaxLength,
-                          s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError};
+  const float values[] = {s.cellSize,      s.cellHeight,    s.agentRadius,          s.agentHeight,
+                          s.agentMaxClimb, s.agentMaxSlope, s.minRegionArea,        s.mergeRegionArea,
+                          s.edgeMaxLength, s.edgeMaxError,  s.detailSampleDistance, s.detailSampleMaxError};
   for (float v : values)
     if (!std::isfinite(v) || v < 0.0f) return "settings: negative or non-finite value";
   if (s.cellSize <= 0.0f || s.cellHeight <= 0.0f || s.agentHeight <= 0.0f)

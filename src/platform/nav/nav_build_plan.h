@@ -47,7 +47,7 @@ struct NavCells {
   float cs = 0.0f, ch = 0.0f;
   int walkableHeight = 0, walkableClimb = 0, walkableRadius = 0;
   int maxEdgeLen = 0;
-  float maxSimplificationError = 0.0f;  // in cells
+  float maxSimplificationError = 0.0f;         // in cells
   int minRegionArea = 0, mergeRegionArea = 0;  // in cells
   int maxVertsPerPoly = 0;
   int tileSize = 0;

@@ -22,8 +22,8 @@ namespace {
 
 using namespace crowd_settings;
 
-constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
-                                       DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                                       DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 // Steering without the look at others: an agent held or driven by a set velocity.
 constexpr unsigned char kHeldFlags = kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
 // Spacing without the look-ahead: an agent with avoidance off.
@@ -55,8 +55,8 @@ float Distance(const float* a, const float* b) { return std::sqrt(dtVdistSqr(a, 
 // agent passes a corner or its destination moves.
 struct Tail {
   bool valid = false;
-  Vec3 from{0.0f};     // the last corner the crowd steers by
-  Vec3 target{0.0f};   // the corridor's end it was measured to
+  Vec3 from{0.0f};          // the last corner the crowd steers by
+  Vec3 target{0.0f};        // the corridor's end it was measured to
   Vec3 beforeTarget{0.0f};  // the turning point just before that end
   float length = 0.0f;
 };
@@ -69,7 +69,7 @@ struct NavCrowd::Impl {
     bool overridden = false;  // held or driven by a set velocity this step
     Vec3 overrideVelocity{0.0f};
     float startPos[3] = {0.0f, 0.0f, 0.0f};
-    float drift = 0.0f;  // how far the destination slid since its way was searched
+    float drift = 0.0f;   // how far the destination slid since its way was searched
     bool hasWay = false;  // took up a destination since it joined
     Tail tail;
   };
@@ -137,8 +137,7 @@ void NavCrowd::Impl::SyncMesh() {
   dtNavMesh* detour = NavMeshAccess::Mesh(*mesh);
   CrowdPtr c(dtAllocCrowd());
   DetourQueryPtr q(dtAllocNavMeshQuery());
-  if (!c || !q || !c->init(capacity, kMaxAgentRadius, detour) || dtStatusFailed(q->init(detour, kSearchNodes)))
-    return;
+  if (!c || !q || !c->init(capacity, kMaxAgentRadius, detour) || dtStatusFailed(q->init(detour, kSearchNodes))) return;
   const dtObstacleAvoidanceParams avoidance = AvoidanceParams();
   c->setObstacleAvoidanceParams(0, &avoidance);
   *c->getEditableFilter(0) = NavMeshAccess::Filter(*mesh);
@@ -189,8 +188,8 @@ void NavCrowd::Impl::Search(Slot& slot, dtCrowdAgent& ag, int index, dtPolyRef r
   slot.drift = 0.0f;
   slot.tail.valid = false;
   int n = 0;
-  const dtStatus status = query->findPath(ag.corridor.getFirstPoly(), ref, ag.corridor.getPos(), target,
-                                          &filter(), path.data(), &n, kMaxPathPolys);
+  const dtStatus status = query->findPath(ag.corridor.getFirstPoly(), ref, ag.corridor.getPos(), target, &filter(),
+                                          path.data(), &n, kMaxPathPolys);
   if (dtStatusFailed(status) || n == 0) {
     // Off the mesh for now: Detour keeps asking as the agent finds its way back.
     crowd->requestMoveTarget(index, ref, target);
@@ -308,7 +307,8 @@ float NavCrowd::Impl::TailLength(Tail& tail, const dtCrowdAgent& ag, int lastCor
       m < 2)
     return tail.length;
   float length = 0.0f;
-  for (int i = 1; i < m; ++i) length += Distance(&corners[static_cast<size_t>(i - 1) * 3], &corners[static_cast<size_t>(i) * 3]);
+  for (int i = 1; i < m; ++i)
+    length += Distance(&corners[static_cast<size_t>(i - 1) * 3], &corners[static_cast<size_t>(i) * 3]);
   tail.length = length;
   tail.beforeTarget = FromDetour(&corners[static_cast<size_t>(m - 2) * 3]);
   return length;

@@ -19,8 +19,8 @@ void NavGeometry::AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec
 void NavGeometry::AddGroundQuad(const Vec3& center, const Vec2& size) {
   const float hx = size.x * 0.5f;
   const float hz = size.y * 0.5f;
-  AddQuad(center + Vec3(-hx, 0, -hz), center + Vec3(-hx, 0, hz), center + Vec3(hx, 0, hz),
-          center + Vec3(hx, 0, -hz), NavSurface::Ground);
+  AddQuad(center + Vec3(-hx, 0, -hz), center + Vec3(-hx, 0, hz), center + Vec3(hx, 0, hz), center + Vec3(hx, 0, -hz),
+          NavSurface::Ground);
 }
 
 void NavGeometry::AddBox(const Vec3& center, const Vec3& size, NavSurface surface) {
@@ -28,8 +28,7 @@ void NavGeometry::AddBox(const Vec3& center, const Vec3& size, NavSurface surfac
   const Vec3 hi = center + size * 0.5f;
   // Corner i has hi.x when bit 0 is set, hi.y for bit 1, hi.z for bit 2.
   Vec3 p[8];
-  for (int i = 0; i < 8; ++i)
-    p[i] = Vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+  for (int i = 0; i < 8; ++i) p[i] = Vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
   AddQuad(p[0], p[1], p[3], p[2], surface);  // -z
   AddQuad(p[4], p[6], p[7], p[5], surface);  // +z
   AddQuad(p[0], p[2], p[6], p[4], surface);  // -x

@@ -79,11 +79,13 @@ bool Take(std::string_view& in, T& value) {
 // The bytes Detour reads from a tile's data, as its addTile lays them out; a tile whose header
 // claims more than its data holds would be read beyond its end.
 int64_t TileBytesNeeded(const dtMeshHeader& h) {
-  const auto part = [](int64_t size, int64_t count) { return count < 0 ? INT64_MAX / 16 : (size * count + 3) & ~int64_t{3}; };
+  const auto part = [](int64_t size, int64_t count) {
+    return count < 0 ? INT64_MAX / 16 : (size * count + 3) & ~int64_t{3};
+  };
   return part(sizeof(dtMeshHeader), 1) + part(sizeof(float) * 3, h.vertCount) + part(sizeof(dtPoly), h.polyCount) +
          part(sizeof(dtLink), h.maxLinkCount) + part(sizeof(dtPolyDetail), h.detailMeshCount) +
-         part(sizeof(float) * 3, h.detailVertCount) + part(4, h.detailTriCount) + part(sizeof(dtBVNode), h.bvNodeCount) +
-         part(sizeof(dtOffMeshConnection), h.offMeshConCount);
+         part(sizeof(float) * 3, h.detailVertCount) + part(4, h.detailTriCount) +
+         part(sizeof(dtBVNode), h.bvNodeCount) + part(sizeof(dtOffMeshConnection), h.offMeshConCount);
 }
 
 }  // namespace
@@ -171,7 +173,8 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::string_view bytes, const NavMeshSett
   int polygons = 0;
   for (int i = 0; i < head.tiles; ++i) {
     int32_t size = 0;
-    if (!Take(bytes, size) || size < static_cast<int32_t>(sizeof(dtMeshHeader)) || bytes.size() < static_cast<size_t>(size)) {
+    if (!Take(bytes, size) || size < static_cast<int32_t>(sizeof(dtMeshHeader)) ||
+        bytes.size() < static_cast<size_t>(size)) {
       error = "tile " + std::to_string(i) + " cut short";
       return nullptr;
     }
@@ -197,7 +200,8 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::string_view bytes, const NavMeshSett
     polygons += header.polyCount;
   }
   DetourQueryPtr query(dtAllocNavMeshQuery());
-  if (!bytes.empty() || polygons != head.polygons || !query || dtStatusFailed(query->init(mesh.get(), kMaxSearchNodes))) {
+  if (!bytes.empty() || polygons != head.polygons || !query ||
+      dtStatusFailed(query->init(mesh.get(), kMaxSearchNodes))) {
     error = "the saved mesh does not add up";
     return nullptr;
   }
@@ -223,8 +227,8 @@ std::vector<Vec3> NavMesh::FindPath(const Vec3& from, const Vec3& to) const {
   dtNavMeshQuery& query = *impl_->query;
   std::vector<dtPolyRef> polys(kMaxPathPolys);
   int polyCount = 0;
-  if (dtStatusFailed(query.findPath(start.ref, end.ref, ToDetour(start.point), ToDetour(end.point),
-                                    &impl_->filter, polys.data(), &polyCount, kMaxPathPolys)) ||
+  if (dtStatusFailed(query.findPath(start.ref, end.ref, ToDetour(start.point), ToDetour(end.point), &impl_->filter,
+                                    polys.data(), &polyCount, kMaxPathPolys)) ||
       polyCount == 0)
     return {};
   // On a partial way Detour clamps the goal to the last polygon reached.

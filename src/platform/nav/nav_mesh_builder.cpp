@@ -73,8 +73,8 @@ struct TileJob {
 };
 
 // The triangles touching the tile's heightfield (its border included).
-void SelectTriangles(const TileJob& job, const rcConfig& c, std::vector<int>& tris,
-                     std::vector<unsigned char>& areas, std::vector<size_t>& obstacles) {
+void SelectTriangles(const TileJob& job, const rcConfig& c, std::vector<int>& tris, std::vector<unsigned char>& areas,
+                     std::vector<size_t>& obstacles) {
   tris.clear();
   areas.clear();
   obstacles.clear();
@@ -120,8 +120,8 @@ bool Voxelise(BuildContext& ctx, const TileJob& job, const rcConfig& c, CompactH
   Heightfield solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&ctx, *solid, c.width, c.height, c.bmin, c.bmax, c.cs, c.ch)) return false;
   const auto* verts = reinterpret_cast<const float*>(job.geometry.vertices.data());
-  if (!rcRasterizeTriangles(&ctx, verts, static_cast<int>(job.geometry.vertices.size()), tris.data(),
-                            areas.data(), static_cast<int>(areas.size()), *solid, c.walkableClimb))
+  if (!rcRasterizeTriangles(&ctx, verts, static_cast<int>(job.geometry.vertices.size()), tris.data(), areas.data(),
+                            static_cast<int>(areas.size()), *solid, c.walkableClimb))
     return false;
   rcFilterLowHangingWalkableObstacles(&ctx, c.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, c.walkableHeight, c.walkableClimb, *solid);
@@ -151,8 +151,7 @@ bool Polygonise(BuildContext& ctx, const rcConfig& c, rcCompactHeightfield& chf,
   return true;
 }
 
-bool Pack(const TileJob& job, int tx, int tz, rcPolyMesh& poly, const rcPolyMeshDetail& detail,
-          TileResult& out) {
+bool Pack(const TileJob& job, int tx, int tz, rcPolyMesh& poly, const rcPolyMeshDetail& detail, TileResult& out) {
   for (int i = 0; i < poly.npolys; ++i) {
     poly.flags[i] = kNavWalkFlag;
     poly.areas[i] = kNavGroundArea;

@@ -39,9 +39,9 @@ void Append(std::string& out, const T* data, size_t count) {
 std::string InputsDigest(const NavGeometry& g, const NavMeshSettings& s) {
   std::string in;
   Append(in, &kFormat, 1);
-  const float floats[] = {s.cellSize,      s.cellHeight,        s.agentRadius,     s.agentHeight,
-                          s.agentMaxClimb, s.agentMaxSlope,     s.minRegionArea,   s.mergeRegionArea,
-                          s.edgeMaxLength, s.edgeMaxError,      s.detailSampleDistance, s.detailSampleMaxError};
+  const float floats[] = {s.cellSize,      s.cellHeight,    s.agentRadius,          s.agentHeight,
+                          s.agentMaxClimb, s.agentMaxSlope, s.minRegionArea,        s.mergeRegionArea,
+                          s.edgeMaxLength, s.edgeMaxError,  s.detailSampleDistance, s.detailSampleMaxError};
   const int32_t ints[] = {s.vertsPerPoly, s.tileSize};
   Append(in, floats, std::size(floats));
   Append(in, ints, std::size(ints));
@@ -109,9 +109,7 @@ std::shared_ptr<const NavMesh> NavMeshCache::GetOrBuild(const std::string& key,
   return mesh;
 }
 
-void NavMeshCache::KeepFilesIn(std::filesystem::path dir) {
-  dir_ = std::move(dir);
-}
+void NavMeshCache::KeepFilesIn(std::filesystem::path dir) { dir_ = std::move(dir); }
 
 std::filesystem::path NavMeshCache::FileFor(const std::string& key) const {
   std::string name = "navmesh-";
@@ -193,24 +191,14 @@ void NavMeshCache::ToFile(const std::string& key, const std::string& inputs, con
   }
 }
 
-int NavMeshCache::builds() const {
-  return builds_;
-}
+int NavMeshCache::builds() const { return builds_; }
 
-int NavMeshCache::loads() const {
-  return loads_;
-}
+int NavMeshCache::loads() const { return loads_; }
 
-const std::string& NavMeshCache::fileProblem() const {
-  return fileProblem_;
-}
+const std::string& NavMeshCache::fileProblem() const { return fileProblem_; }
 
-size_t NavMeshCache::size() const {
-  return meshes_.size();
-}
+size_t NavMeshCache::size() const { return meshes_.size(); }
 
-void NavMeshCache::Clear() {
-  meshes_.clear();
-}
+void NavMeshCache::Clear() { meshes_.clear(); }
 
 }  // namespace tg

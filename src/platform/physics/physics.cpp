@@ -4,8 +4,7 @@
 
 namespace tg {
 
-bool Physics::Raycast(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance,
-                      RaycastHit& hit) {
+bool Physics::Raycast(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit) {
   const PhysicsWorld* world = engine.module<PhysicsWorld>();
   return world && world->Raycast(origin, direction, maxDistance, hit);
 }

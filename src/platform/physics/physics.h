@@ -15,8 +15,7 @@ class Physics {
  public:
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-  static bool Raycast(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance,
-                      RaycastHit& hit);
+  static bool Raycast(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit);
   // Unlimited length.
   static bool Raycast(Engine& engine, const Vec3& origin, const Vec3& direction, RaycastHit& hit) {
     return Raycast(engine, origin, direction, kInfinity, hit);

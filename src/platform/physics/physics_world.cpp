@@ -19,8 +19,8 @@ namespace detail {
 // The collision world's object for one collider. Lives as long as the collider (or the world).
 struct ColliderProxy {
   Collider* collider = nullptr;
-  uint32_t id = 0;    // never reused, so a pair key never names a newer collider
-  size_t index = 0;   // position in the world's proxy list
+  uint32_t id = 0;   // never reused, so a pair key never names a newer collider
+  size_t index = 0;  // position in the world's proxy list
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
   ColliderShape shapeDesc;
@@ -29,8 +29,8 @@ struct ColliderProxy {
   uint64_t poseVersion = 0;
   Vec3 poseCenter{0.0f};
   Vec3 lossyScale{1.0f};
-  bool inWorld = false;  // takes part: added to the collision world
-  bool hasBody = false;  // its object carried a Rigidbody when it joined the world
+  bool inWorld = false;   // takes part: added to the collision world
+  bool hasBody = false;   // its object carried a Rigidbody when it joined the world
   bool bodySeen = false;  // ... and as last looked up, at bodyGeneration
   uint64_t bodyGeneration = 0;
 };
@@ -181,7 +181,7 @@ struct PhysicsWorld::Impl {
   size_t shapesBuilt = 0;
   std::vector<Pair> touching;  // sorted
   std::vector<Pair> scratch;
-  std::vector<Event> events;   // of the step being delivered
+  std::vector<Event> events;  // of the step being delivered
   bool delivering = false;
   // Seen by the frame-phase system, which outlives this world inside the engine.
   std::shared_ptr<PhysicsWorld*> handle;
@@ -341,7 +341,8 @@ void PhysicsWorld::Impl::Diff(std::vector<Pair>& now) {
   events.clear();
   // Ended pairs first: a car whose zone one pedestrian leaves as another enters stays blocked.
   for (const Pair& p : touching)
-    if (!std::binary_search(now.begin(), now.end(), p)) events.push_back(Event{p.kind, false, p.a->collider, p.b->collider});
+    if (!std::binary_search(now.begin(), now.end(), p))
+      events.push_back(Event{p.kind, false, p.a->collider, p.b->collider});
   for (const Pair& p : now)
     if (!std::binary_search(touching.begin(), touching.end(), p))
       events.push_back(Event{p.kind, true, p.a->collider, p.b->collider});

@@ -38,7 +38,8 @@ MeshBuilder& MeshBuilder::Face(const Vec3* corners, int count, const Vec3& insid
   for (int i = 0; i < count; ++i) centre += corners[i];
   centre /= static_cast<float>(count);
   Vec3 n = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
-  for (int i = 3; i < count && glm::dot(n, n) < 1e-12f; ++i) n = glm::cross(corners[1] - corners[0], corners[i] - corners[0]);
+  for (int i = 3; i < count && glm::dot(n, n) < 1e-12f; ++i)
+    n = glm::cross(corners[1] - corners[0], corners[i] - corners[0]);
   const bool flip = glm::dot(n, centre - inside) < 0.0f;
   if (flip) n = -n;
   n = Normalize(n);
@@ -46,15 +47,15 @@ MeshBuilder& MeshBuilder::Face(const Vec3* corners, int count, const Vec3& insid
   const auto first = static_cast<uint32_t>(mesh_.vertices.size());
   for (int i = 0; i < count; ++i) mesh_.vertices.push_back({corners[flip ? count - 1 - i : i], n, color});
   for (int i = 1; i + 1 < count; ++i)
-    mesh_.indices.insert(mesh_.indices.end(), {first, first + static_cast<uint32_t>(i), first + static_cast<uint32_t>(i + 1)});
+    mesh_.indices.insert(mesh_.indices.end(),
+                         {first, first + static_cast<uint32_t>(i), first + static_cast<uint32_t>(i + 1)});
   return *this;
 }
 
 MeshBuilder& MeshBuilder::Box(const glm::mat4& transform, const Vec3& size, const Vec4& color) {
   const Vec3 h = size * 0.5f;
   Vec3 p[8];
-  for (int i = 0; i < 8; ++i)
-    p[i] = Apply(transform, Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+  for (int i = 0; i < 8; ++i) p[i] = Apply(transform, Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
   const Vec3 inside = Apply(transform, Vec3(0.0f));
   const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}};
   for (const auto& f : faces) {

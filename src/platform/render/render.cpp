@@ -8,7 +8,9 @@ void MeshRenderer::OnAdded() { scene().SetListedActive<MeshRenderer>(this, gameO
 void MeshRenderer::OnRemoved() { scene().SetListedActive<MeshRenderer>(this, false); }
 // The object's own flag, not the argument: a child waiting to be destroyed hears its parent come back
 // while it stays inactive.
-void MeshRenderer::OnActiveChanged(bool) { scene().SetListedActive<MeshRenderer>(this, gameObject().activeInHierarchy()); }
+void MeshRenderer::OnActiveChanged(bool) {
+  scene().SetListedActive<MeshRenderer>(this, gameObject().activeInHierarchy());
+}
 void Camera::OnAdded() { scene().Register<Camera>(this); }
 void Camera::OnRemoved() { scene().Unregister<Camera>(this); }
 void Lighting::OnAdded() { scene().Register<Lighting>(this); }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -101,7 +101,8 @@ bool ParseCreative(const std::string& body, AdCreative& out, std::string& imageU
   auto seconds = doc.find("seconds");
   if (seconds == doc.end() || !seconds->is_number_integer() || seconds->get<int64_t>() < kMinAdSeconds ||
       seconds->get<int64_t>() > kMaxAdSeconds) {
-    why = "seconds must be a whole number from " + std::to_string(kMinAdSeconds) + " to " + std::to_string(kMaxAdSeconds);
+    why =
+        "seconds must be a whole number from " + std::to_string(kMinAdSeconds) + " to " + std::to_string(kMaxAdSeconds);
     return false;
   }
   out.seconds = static_cast<int>(seconds->get<int64_t>());
@@ -172,8 +173,8 @@ class AdSlot {
   bool loaded = false;
   bool loading = false;
   bool destroyed = false;
-  double fillIn = 0.0;                    // house fill: real seconds left
-  std::unique_ptr<HttpRequest> request;   // the answer, then the picture
+  double fillIn = 0.0;                   // house fill: real seconds left
+  std::unique_ptr<HttpRequest> request;  // the answer, then the picture
   bool fetchingImage = false;
   AdCreative creative;
 };
@@ -289,8 +290,12 @@ void AdsClient::Impl::Load(AdSlot& slot) {
   slot.request.reset();
   slot.fetchingImage = false;
   switch (config.source) {
-    case AdsClientConfig::Source::Off: Fail(slot, "ads are off"); return;
-    case AdsClientConfig::Source::House: slot.fillIn = config.fillDelaySeconds; return;
+    case AdsClientConfig::Source::Off:
+      Fail(slot, "ads are off");
+      return;
+    case AdsClientConfig::Source::House:
+      slot.fillIn = config.fillDelaySeconds;
+      return;
     case AdsClientConfig::Source::Server:
       if (!http) {
         Fail(slot, "no network");
@@ -388,8 +393,8 @@ void AdsClient::Impl::Present() {
   Scene* scene = engine->scene();
   if (!scene) return;
   if (layer.sceneLoad != engine->scenes().loadsDone() || !layer.root) Build(*scene);
-  const int left = static_cast<int>(std::ceil(
-      (showing->rewarded ? showing->creative.seconds : kInterstitialCloseSeconds) - showing->watched - 1e-9));
+  const int left = static_cast<int>(
+      std::ceil((showing->rewarded ? showing->creative.seconds : kInterstitialCloseSeconds) - showing->watched - 1e-9));
   if (showing->rewarded)
     layer.countdown->text = showing->earned ? config.texts.rewardEarned : Countdown(config.texts.rewardIn, left);
   else
@@ -422,7 +427,8 @@ void AdsClient::Impl::Build(Scene& scene) {
   GameObject& art = UiNode(scene, "AdImage", &card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 400}, {840, 580});
   if (c.image) {
     // Fitted into the frame, keeping its shape.
-    const float scale = std::min(840.0f / static_cast<float>(c.image->width), 580.0f / static_cast<float>(c.image->height));
+    const float scale =
+        std::min(840.0f / static_cast<float>(c.image->width), 580.0f / static_cast<float>(c.image->height));
     art.GetComponent<RectTransform>()->sizeDelta = {static_cast<float>(c.image->width) * scale,
                                                     static_cast<float>(c.image->height) * scale};
     Shape(art, {1, 1, 1, 1}, "rect").picture = c.image;

@@ -40,9 +40,9 @@ class HttpRequest;
 struct AdCreative {
   std::string title;
   std::string body;
-  std::string clickUrl;                   // http or https
+  std::string clickUrl;                  // http or https
   std::shared_ptr<const Picture> image;  // may be null
-  int seconds = 0;                        // to watch before a rewarded ad pays
+  int seconds = 0;                       // to watch before a rewarded ad pays
 };
 
 // The words of the ad's frame, in the game's language; "{}" in a countdown is its seconds.
@@ -80,7 +80,7 @@ inline constexpr int kMaxAdSeconds = 120;
 // The ad on screen, as automation sees it (the script language).
 struct AdOnScreen {
   bool rewarded = false;
-  double watched = 0.0;   // seconds of real time it has been on screen
+  double watched = 0.0;        // seconds of real time it has been on screen
   bool countdownOver = false;  // rewarded: the reward was earned; interstitial: it can be closed
   bool closable = false;
 };

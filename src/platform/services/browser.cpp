@@ -54,9 +54,12 @@ bool HasHost(std::string_view authority) {
 bool IsWebAddress(std::string_view url) {
   if (url.empty() || url.size() > kMaxAddressLength || !AllVisibleAscii(url)) return false;
   std::string_view rest;
-  if (StartsWithNoCase(url, "https://")) rest = url.substr(8);
-  else if (StartsWithNoCase(url, "http://")) rest = url.substr(7);
-  else return false;
+  if (StartsWithNoCase(url, "https://"))
+    rest = url.substr(8);
+  else if (StartsWithNoCase(url, "http://"))
+    rest = url.substr(7);
+  else
+    return false;
   return HasHost(rest.substr(0, rest.find_first_of("/?#")));
 }
 

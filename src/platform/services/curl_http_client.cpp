@@ -29,8 +29,10 @@ class CurlHttpClient::Transfer final : public HttpTransfer {
   void Complete(CURLcode result, long code) {
     // Cut at the limit: the answer came, only its tail was left unread.
     if (result == CURLE_WRITE_ERROR && cut_) result = CURLE_OK;
-    if (result == CURLE_OK) Answered(code);
-    else Failed();
+    if (result == CURLE_OK)
+      Answered(code);
+    else
+      Failed();
   }
 
   static size_t Write(char* data, size_t size, size_t count, void* self) {
@@ -42,7 +44,7 @@ class CurlHttpClient::Transfer final : public HttpTransfer {
     return 0;
   }
 
-  Impl* owner_;  // null once the client is gone
+  Impl* owner_;           // null once the client is gone
   CURL* easy_ = nullptr;  // while in flight
 
  private:

@@ -20,9 +20,9 @@ bool EnsureDirectory(const std::filesystem::path& dir);
 class DataDirLock {
  public:
   enum class State {
-    Held,        // this process holds it
-    HeldByOther, // another process does: holder() says which when it could be read
-    Failed,      // the lock file could not be opened or locked: error() says why
+    Held,         // this process holds it
+    HeldByOther,  // another process does: holder() says which when it could be read
+    Failed,       // the lock file could not be opened or locked: error() says why
   };
   explicit DataDirLock(const std::filesystem::path& dir);
   DataDirLock(const DataDirLock&) = delete;

@@ -4,8 +4,10 @@ namespace tg {
 
 void MemoryPrefsStorage::SetInt(std::string_view key, int32_t value) {
   auto it = entries_.find(key);
-  if (it == entries_.end()) entries_.emplace(std::string(key), value);
-  else it->second = value;
+  if (it == entries_.end())
+    entries_.emplace(std::string(key), value);
+  else
+    it->second = value;
   writes_.emplace_back(std::string(key), value);
 }
 

@@ -97,7 +97,9 @@ class RecordingAdsSdk final : public AdsSdk {
   size_t rewardedMade() const { return rewarded_.size(); }
   size_t interstitialsMade() const { return interstitials_.size(); }
   // The newest ad of its kind, or null when none was made or its owner let it go.
-  std::shared_ptr<RecordingRewardedAd> lastRewarded() const { return rewarded_.empty() ? nullptr : rewarded_.back().lock(); }
+  std::shared_ptr<RecordingRewardedAd> lastRewarded() const {
+    return rewarded_.empty() ? nullptr : rewarded_.back().lock();
+  }
   std::shared_ptr<RecordingInterstitialAd> lastInterstitial() const {
     return interstitials_.empty() ? nullptr : interstitials_.back().lock();
   }

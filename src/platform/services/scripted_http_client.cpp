@@ -39,7 +39,9 @@ void ScriptedHttpClient::Poll() {
   }
 }
 
-void ScriptedHttpClient::RespondNext(long status, std::string body) { next_.push_back({false, status, std::move(body)}); }
+void ScriptedHttpClient::RespondNext(long status, std::string body) {
+  next_.push_back({false, status, std::move(body)});
+}
 
 void ScriptedHttpClient::FailNext() { next_.push_back({true, 0, {}}); }
 

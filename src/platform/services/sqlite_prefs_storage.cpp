@@ -109,7 +109,7 @@ std::string LikelyWriteCause(const std::filesystem::path& file) {
       if (!ec && size + 64 * 1024 >= limit.rlim_cur) return std::strerror(EFBIG);
     }
   }
-  struct statvfs fs{};
+  struct statvfs fs {};
   const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
   if (::statvfs(dir.c_str(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 64 * 1024)
     return std::strerror(ENOSPC);
@@ -389,8 +389,8 @@ void SqlitePrefsStorage::LoadReadOnly() {
                     LoadRows() == OpenResult::Ok;
     // The place or the moment, not the file: another way may still read it.
     const int rc = sqlite3_errcode(db_) & 0xff;
-    const bool tryAnother = rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY || rc == SQLITE_IOERR ||
-                            rc == SQLITE_FULL || rc == SQLITE_BUSY;
+    const bool tryAnother =
+        rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY || rc == SQLITE_IOERR || rc == SQLITE_FULL || rc == SQLITE_BUSY;
     Close();
     if (ok) {
       readOnly_ = true;
@@ -486,7 +486,8 @@ SqlitePrefsStorage::OpenResult SqlitePrefsStorage::CreateSchema() {
 bool SqlitePrefsStorage::PrepareStatements() {
   return Prepare(db_, "BEGIN IMMEDIATE", begin_) && Prepare(db_, "COMMIT", commit_) &&
          Prepare(db_, "ROLLBACK", rollback_) &&
-         Prepare(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+         Prepare(db_,
+                 "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                  upsert_) &&
          Prepare(db_, "DELETE FROM prefs WHERE key = ?1", delete_);
 }
@@ -511,7 +512,8 @@ SqlitePrefsStorage::OpenResult SqlitePrefsStorage::LoadRows() {
     rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) return Fail(MeansUnusable(rc) ? OpenResult::Unusable : OpenResult::Unavailable, "unreadable rows");
+  if (rc != SQLITE_DONE)
+    return Fail(MeansUnusable(rc) ? OpenResult::Unusable : OpenResult::Unavailable, "unreadable rows");
   return OpenResult::Ok;
 }
 

@@ -26,7 +26,8 @@ void Describe(GameObject& obj, int depth, std::string& out) {
     out += buf;
   }
   out += '\n';
-  for (size_t i = 0; i < obj.transform().childCount(); ++i) Describe(obj.transform().GetChild(i).gameObject(), depth + 1, out);
+  for (size_t i = 0; i < obj.transform().childCount(); ++i)
+    Describe(obj.transform().GetChild(i).gameObject(), depth + 1, out);
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ struct Affine2 {
 // The canvas is scaled uniformly so that its reference size fits the window, and grows in the other
 // direction to cover the whole window: anchors stretch to the window's edges.
 struct CanvasScaling {
-  float scale = 1.0f;       // window pixels per reference unit
-  Vec2 canvasSize{0.0f};    // the canvas in reference units (window / scale)
-  Vec2 windowSize{0.0f};    // pixels
+  float scale = 1.0f;     // window pixels per reference unit
+  Vec2 canvasSize{0.0f};  // the canvas in reference units (window / scale)
+  Vec2 windowSize{0.0f};  // pixels
 
   static CanvasScaling Fit(Vec2 referenceSize, Vec2 windowSize);
   Vec2 ToWindow(Vec2 canvasPoint) const { return {canvasPoint.x * scale, windowSize.y - canvasPoint.y * scale}; }
@@ -60,10 +60,10 @@ Affine2 LocalUiTransform(const Transform& transform, Vec2 pivotPoint);
 // One shown object of a canvas.
 struct UiNode {
   GameObject* object = nullptr;
-  int parent = -1;       // index into the layout's nodes; -1 for the canvas root
-  int depth = 0;         // 0 for the canvas root
-  UiRect rect;           // in the node's layout space (its parent's local space, canvas units)
-  Affine2 toCanvas;      // layout space -> canvas space, with every scale and rotation up the tree
+  int parent = -1;   // index into the layout's nodes; -1 for the canvas root
+  int depth = 0;     // 0 for the canvas root
+  UiRect rect;       // in the node's layout space (its parent's local space, canvas units)
+  Affine2 toCanvas;  // layout space -> canvas space, with every scale and rotation up the tree
 
   // The rectangle's corners in canvas space: bottom left, bottom right, top right, top left.
   void Corners(Vec2 out[4]) const;

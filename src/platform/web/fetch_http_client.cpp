@@ -30,7 +30,7 @@ class FetchHttpClient::Transfer final : public HttpTransfer {
     emscripten_fetch_close(f);
   }
 
-  Impl* owner_;  // null once the client is gone
+  Impl* owner_;                          // null once the client is gone
   emscripten_fetch_t* fetch_ = nullptr;  // while in flight
 };
 

@@ -7,7 +7,7 @@ namespace tg {
 namespace {
 // tagalongSync lives in web/pre.js: it also runs on pagehide and visibilitychange.
 EM_JS(void, tg_sync_storage, (), {
-  if (typeof Module.tagalongSync === 'function') Module.tagalongSync();
+  if (typeof Module.tagalongSync == = 'function') Module.tagalongSync();
 });
 }  // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
 // What libc++ 13 (Debian's emscripten) lacks of C++20 and the code uses. Included first in every
 // file of the web build; gone once the toolchain's library has them.
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +23,9 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>) To
+    bit_cast(const From& from)
+noexcept {
   To to;
   std::memcpy(&to, &from, sizeof(To));
   return to;

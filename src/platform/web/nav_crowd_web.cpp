@@ -11,8 +11,8 @@
 #include "platform/core/scene.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_bridge_table.h"
-#include "platform/nav/nav_crowd_backend.h"
 #include "platform/nav/nav_crowd.h"
+#include "platform/nav/nav_crowd_backend.h"
 #include "platform/nav/nav_crowd_settings.h"
 #include "platform/nav/nav_world.h"
 #include "platform/web/nav_web_internal.h"
@@ -97,7 +97,8 @@ void NavCrowd::Impl::SyncMesh() {
   crowd = 0;
   mesh = std::move(now);
   if (!mesh || mesh->empty()) return;
-  crowd = tg_crowd_create(&kTable, NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray.a, kWaysArray.a);
+  crowd =
+      tg_crowd_create(&kTable, NavMeshAccess::Id(*mesh), capacity, kMaxAgentRadius, kAvoidanceArray.a, kWaysArray.a);
   if (!crowd) return;
   slots.assign(static_cast<size_t>(capacity), nullptr);
   held.assign(static_cast<size_t>(capacity), 0);
@@ -161,9 +162,12 @@ void NavCrowd::Impl::Prepare(NavMeshAgent& a) {
 void NavCrowd::Impl::Finish(NavMeshAgent& a, const float* o, bool held, float dt) {
   const Vec3 position(o[kOutX], o[kOutX + 1], o[kOutX + 2]);
   a.velocity_ = Reported(Vec3(o[kOutVelX], o[kOutVelX + 1], o[kOutVelX + 2]));
-  if (!a.hasDestination_) a.remainingDistance_ = 0.0f;
-  else if (o[kOutRemaining] >= 0.0f) a.remainingDistance_ = o[kOutRemaining];
-  else a.remainingDistance_ = glm::distance(position, a.destination_);
+  if (!a.hasDestination_)
+    a.remainingDistance_ = 0.0f;
+  else if (o[kOutRemaining] >= 0.0f)
+    a.remainingDistance_ = o[kOutRemaining];
+  else
+    a.remainingDistance_ = glm::distance(position, a.destination_);
   if (o[kOutActive] == 0.0f) return;
   if (held) {
     a.velocity_ = Vec3(0.0f);

@@ -87,9 +87,9 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
   grid[kGridMaxPolys] = plan.maxPolysPerTile;
   const float bounds[6] = {t.boundsMin.x, t.boundsMin.y, t.boundsMin.z, t.boundsMax.x, t.boundsMax.y, t.boundsMax.z};
   int info[kInfoFields] = {};
-  impl->id = tg_nav_build(&kTable, &geometry.vertices[0].x, static_cast<int>(geometry.vertices.size()), t.indices.data(),
-                          static_cast<int>(t.areas.size()), t.areas.data(), t.obstacle.data(), t.plan.data(), config,
-                          bounds, grid, info);
+  impl->id = tg_nav_build(&kTable, &geometry.vertices[0].x, static_cast<int>(geometry.vertices.size()),
+                          t.indices.data(), static_cast<int>(t.areas.size()), t.areas.data(), t.obstacle.data(),
+                          t.plan.data(), config, bounds, grid, info);
   if (!impl->id) {
     char* why = tg_nav_error();
     impl->error = why;

@@ -8,15 +8,16 @@
 // crowd creation, and the bridge refuses one it was not written for (0, the reason in
 // tg_nav_error).
 extern "C" {
-int tg_nav_build(const tg::nav_bridge::Table* table, const float* verts, int nverts, const int* tris, int ntris, const unsigned char* areas,
-                 const unsigned char* obstacle, const float* plan, const float* config, const float* bounds,
-                 const int* grid, int* info);
+int tg_nav_build(const tg::nav_bridge::Table* table, const float* verts, int nverts, const int* tris, int ntris,
+                 const unsigned char* areas, const unsigned char* obstacle, const float* plan, const float* config,
+                 const float* bounds, const int* grid, int* info);
 char* tg_nav_error();
 void tg_nav_free(int id);
 int tg_nav_nearest(int id, const float* in, float* out);
 int tg_nav_path(int id, unsigned startRef, unsigned endRef, const float* in, float* out, int maxCorners);
 int tg_nav_raycast(int id, unsigned startRef, const float* in, float* out);
-int tg_crowd_create(const tg::nav_bridge::Table* table, int meshId, int capacity, float maxRadius, const float* avoidance, const float* ways);
+int tg_crowd_create(const tg::nav_bridge::Table* table, int meshId, int capacity, float maxRadius,
+                    const float* avoidance, const float* ways);
 void tg_crowd_free(int id);
 int tg_crowd_add(int id, const float* in);
 void tg_crowd_remove(int id, int index);
@@ -34,7 +35,7 @@ namespace tg::nav_bridge {
 // module's memory, found by probing; without the corridor it reads there and asks the crowd for new
 // ways; the fallback goes through the package's getters.
 inline constexpr int kCrowdPathGetters = 0, kCrowdPathReads = 1, kCrowdPathFast = 2;
-}
+}  // namespace tg::nav_bridge
 
 namespace tg {
 

@@ -6,7 +6,7 @@ namespace tg {
 
 namespace {
 EM_JS(void, tg_vibrate, (int ms), {
-  if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(ms);
+  if (typeof navigator != = 'undefined' && navigator.vibrate) navigator.vibrate(ms);
 });
 // The same short pulse as the desktop rumble.
 constexpr int kSuccessMilliseconds = 40;

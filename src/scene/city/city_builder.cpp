@@ -43,11 +43,15 @@ constexpr float kCarSpeed = 8.0f;  // metres per second at animator speed 1
 
 const Vec4 kShirts[] = {
     {0.95f, 0.35f, 0.3f, 1}, {0.3f, 0.55f, 0.95f, 1}, {0.98f, 0.82f, 0.25f, 1}, {0.55f, 0.8f, 0.4f, 1},
-    {0.85f, 0.5f, 0.85f, 1}, {0.98f, 0.6f, 0.25f, 1}, {0.4f, 0.85f, 0.85f, 1}, {0.95f, 0.95f, 0.95f, 1},
+    {0.85f, 0.5f, 0.85f, 1}, {0.98f, 0.6f, 0.25f, 1}, {0.4f, 0.85f, 0.85f, 1},  {0.95f, 0.95f, 0.95f, 1},
     {0.6f, 0.45f, 0.9f, 1},  {0.9f, 0.4f, 0.55f, 1},
 };
-const Vec4 kSkins[] = {{0.98f, 0.84f, 0.72f, 1}, {0.9f, 0.72f, 0.56f, 1}, {0.72f, 0.52f, 0.38f, 1}, {0.5f, 0.36f, 0.26f, 1}};
-const Vec4 kTrousers[] = {{0.2f, 0.25f, 0.45f, 1}, {0.25f, 0.25f, 0.28f, 1}, {0.45f, 0.38f, 0.3f, 1}, {0.15f, 0.15f, 0.2f, 1},
+const Vec4 kSkins[] = {
+    {0.98f, 0.84f, 0.72f, 1}, {0.9f, 0.72f, 0.56f, 1}, {0.72f, 0.52f, 0.38f, 1}, {0.5f, 0.36f, 0.26f, 1}};
+const Vec4 kTrousers[] = {{0.2f, 0.25f, 0.45f, 1},
+                          {0.25f, 0.25f, 0.28f, 1},
+                          {0.45f, 0.38f, 0.3f, 1},
+                          {0.15f, 0.15f, 0.2f, 1},
                           {0.35f, 0.45f, 0.35f, 1}};
 
 template <class T, size_t N>
@@ -55,7 +59,8 @@ const T& Pick(tg::Random& rng, const T (&options)[N]) {
   return options[static_cast<size_t>(rng.RandomInt(0, static_cast<int32_t>(N)))];
 }
 
-tg::MeshRenderer& Render(GameObject& o, const tg::MeshRef& mesh, const tg::MaterialRef& material, const Vec4& tint = Vec4(1.0f)) {
+tg::MeshRenderer& Render(GameObject& o, const tg::MeshRef& mesh, const tg::MaterialRef& material,
+                         const Vec4& tint = Vec4(1.0f)) {
   auto& r = o.AddComponent<tg::MeshRenderer>();
   r.mesh = mesh;
   r.material = material;
@@ -151,7 +156,8 @@ void BuildCrowd(tg::Scene& scene, const CityLayout& layout, tg::Random& rng, Cit
   for (int k = 0; k < city::kRectors + city::kMasters; ++k) {
     const bool rector = k < city::kRectors;
     const std::string name = rector ? "Rector_" + std::to_string(k) : "Master_" + std::to_string(k - city::kRectors);
-    GameObject& b = city::MakeBonusPedestrian(scene, &bonus, name, rector ? city::BonusKind::Rector : city::BonusKind::Master);
+    GameObject& b =
+        city::MakeBonusPedestrian(scene, &bonus, name, rector ? city::BonusKind::Rector : city::BonusKind::Master);
     b.transform().localPosition = layout.bonusSpots[static_cast<size_t>(k)];
     (rector ? out.rectors : out.masters).push_back(&b);
   }
@@ -260,7 +266,8 @@ CityObjects BuildCity(tg::Scene& scene, uint64_t seed) {
   const Vec3 standSpeakers[2] = {Vec3(1.05f, 0.3f, -0.2f), Vec3(-1.05f, 0.3f, -0.2f)};
   const Vec3 kioskSpeakers[2] = {Vec3(1.35f, 0.0f, 0.3f), Vec3(-1.35f, 0.0f, 0.3f)};
   out.sulkaBonus = &BuildBonusObject(scene, "SulkaBonusObj", layout.sulkaPosition, meshes.musicStand, standSpeakers);
-  out.zemblaxoBonus = &BuildBonusObject(scene, "ZemblaxoBonusObj", layout.zemblaxoPosition, meshes.kiosk, kioskSpeakers);
+  out.zemblaxoBonus =
+      &BuildBonusObject(scene, "ZemblaxoBonusObj", layout.zemblaxoPosition, meshes.kiosk, kioskSpeakers);
 
   for (int look = 0; look < city::kLooks; ++look) {
     out.avatars.push_back(&city::MakeAvatar(scene, look, layout.menuAvatarPosition));

@@ -51,27 +51,27 @@ namespace tagalong {
 inline constexpr uint64_t kCitySeed = 20240611;
 
 struct CityObjects {
-  std::vector<tg::GameObject*> buildings;   // tag "Building"; BoxCollider and MeshRenderer on the same object
-  tg::MaterialRef buildingMaterial;         // shared by every fadable building
-  tg::MaterialRef buildingFadedMaterial;    // its transparent version
-  tg::GameObject* pedestrians = nullptr;    // common parent frame of the spots and the followers
+  std::vector<tg::GameObject*> buildings;      // tag "Building"; BoxCollider and MeshRenderer on the same object
+  tg::MaterialRef buildingMaterial;            // shared by every fadable building
+  tg::MaterialRef buildingFadedMaterial;       // its transparent version
+  tg::GameObject* pedestrians = nullptr;       // common parent frame of the spots and the followers
   std::vector<tg::GameObject*> followerSpots;  // 120, children of `pedestrians`
   std::vector<tg::GameObject*> followers;      // 103, tag "Follower", BoxCollider, child 0 the body renderer
-  std::vector<tg::GameObject*> crowd;          // more followers (tag "Follower"), under "Crowd", placed by the scene alone
+  std::vector<tg::GameObject*> crowd;  // more followers (tag "Follower"), under "Crowd", placed by the scene alone
   tg::MaterialRef followerMaterial, followerJoinedMaterial;
   std::vector<tg::GameObject*> rectors;  // 5, tag "Rector", CapsuleCollider, hidden
   std::vector<tg::GameObject*> masters;  // 3, tag "Master", CapsuleCollider, hidden
   tg::GameObject* kresh1 = nullptr;
-  tg::GameObject* kresh2 = nullptr;     // companions, hidden
+  tg::GameObject* kresh2 = nullptr;      // companions, hidden
   std::vector<tg::GameObject*> avatars;  // 8, by look index, hidden, tag "Player"
   std::vector<tg::GameObject*> cars;
   std::vector<std::vector<tg::Vec3>> carRoutes;  // closed loop of waypoints per car, on the roads
   tg::GameObject* sulkaBonus = nullptr;
-  tg::GameObject* zemblaxoBonus = nullptr;  // Animator + AudioSource, hidden
-  std::vector<tg::Vec3> wanderGoals;        // points on walkable ground for wandering pedestrians
+  tg::GameObject* zemblaxoBonus = nullptr;         // Animator + AudioSource, hidden
+  std::vector<tg::Vec3> wanderGoals;               // points on walkable ground for wandering pedestrians
   std::vector<tg::GameObject*> wanderGoalObjects;  // the same points as empty objects (for `Goals`)
-  tg::Vec3 menuAvatarPosition{0.0f};        // where the avatars stand in the menu, on the plaza
-  tg::GameObject* staticCity = nullptr;     // ground, streets, trees, lamps and fountain: one renderer
+  tg::Vec3 menuAvatarPosition{0.0f};               // where the avatars stand in the menu, on the plaza
+  tg::GameObject* staticCity = nullptr;            // ground, streets, trees, lamps and fountain: one renderer
 };
 
 CityObjects BuildCity(tg::Scene& scene, uint64_t seed = kCitySeed);

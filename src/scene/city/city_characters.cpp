@@ -62,19 +62,20 @@ const Gait kRun{2.4f, 0.95f, 0.08f, 0.15f};
 // Animator pose for a walker: `param` says whether it moves; `joined` (may be empty) makes it cheer
 // while it stands and run, as the avatar does, while it moves.
 tg::Animator::Pose WalkerPose(Rig rig, Gait walk, std::string param, std::string joined) {
-  return [rig, walk, param = std::move(param), joined = std::move(joined), moving = 0.0f, phase = 0.0f,
-          paramAt = tg::Animator::kNoParameter, joinedAt = tg::Animator::kNoParameter](tg::Animator& a, float dt) mutable {
-    // Looked up by name only until found: this runs every frame for every character.
-    if (paramAt == tg::Animator::kNoParameter) paramAt = a.ParameterIndex(param);
-    if (joinedAt == tg::Animator::kNoParameter && !joined.empty()) joinedAt = a.ParameterIndex(joined);
-    const bool isMoving = a.GetBool(paramAt);
-    const bool isJoined = a.GetBool(joinedAt);
-    const Gait& gait = isJoined ? kRun : walk;
-    const float target = isMoving ? 1.0f : 0.0f;
-    moving += std::clamp(target - moving, -dt * 6.0f, dt * 6.0f);
-    phase = std::fmod(phase + dt * gait.cadence * kTau, kTau);
-    PoseRig(rig, gait, moving, phase, a.time(), isJoined && !isMoving);
-  };
+  return
+      [rig, walk, param = std::move(param), joined = std::move(joined), moving = 0.0f, phase = 0.0f,
+       paramAt = tg::Animator::kNoParameter, joinedAt = tg::Animator::kNoParameter](tg::Animator& a, float dt) mutable {
+        // Looked up by name only until found: this runs every frame for every character.
+        if (paramAt == tg::Animator::kNoParameter) paramAt = a.ParameterIndex(param);
+        if (joinedAt == tg::Animator::kNoParameter && !joined.empty()) joinedAt = a.ParameterIndex(joined);
+        const bool isMoving = a.GetBool(paramAt);
+        const bool isJoined = a.GetBool(joinedAt);
+        const Gait& gait = isJoined ? kRun : walk;
+        const float target = isMoving ? 1.0f : 0.0f;
+        moving += std::clamp(target - moving, -dt * 6.0f, dt * 6.0f);
+        phase = std::fmod(phase + dt * gait.cadence * kTau, kTau);
+        PoseRig(rig, gait, moving, phase, a.time(), isJoined && !isMoving);
+      };
 }
 
 tg::MeshRenderer& Render(GameObject& o, const tg::MeshRef& mesh, const tg::MaterialRef& material,

@@ -111,8 +111,8 @@ class LayoutMaker {
     }
     for (const Rect& r : cells) {
       BuildingLot b;
-      b.footprint = Rect{r.min + Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f)),
-                         r.max - Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f))};
+      b.footprint =
+          Rect{r.min + Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f)), r.max - Vec2(Range(0.5f, 1.3f), Range(0.5f, 1.3f))};
       const float base = ring == 1 ? Range(7.5f, kTallest - 0.5f) : Range(5.5f, 9.5f);
       b.height = std::round(base * 2.0f) * 0.5f;
       if (b.height < 11.0f)
@@ -141,8 +141,9 @@ class LayoutMaker {
   }
 
   bool FarFromTrees(const Vec3& p, float d) const {
-    return std::none_of(out_.trees.begin(), out_.trees.end(),
-                        [&](const Prop& t) { return glm::distance(Vec2(t.position.x, t.position.z), Vec2(p.x, p.z)) < d; });
+    return std::none_of(out_.trees.begin(), out_.trees.end(), [&](const Prop& t) {
+      return glm::distance(Vec2(t.position.x, t.position.z), Vec2(p.x, p.z)) < d;
+    });
   }
 
   void AddTree(const Vec3& p) { out_.trees.push_back({p, Range(0.0f, 6.28f), Range(0.8f, 1.25f)}); }
@@ -150,10 +151,14 @@ class LayoutMaker {
   // A point on the middle line of a block's sidewalk (side 0..3, t along it).
   static Vec3 OnRing(const Vec2& c, float line, int side, float t) {
     switch (side) {
-      case 0: return Vec3(c.x + t, 0, c.y - line);
-      case 1: return Vec3(c.x + line, 0, c.y + t);
-      case 2: return Vec3(c.x - t, 0, c.y + line);
-      default: return Vec3(c.x - line, 0, c.y - t);
+      case 0:
+        return Vec3(c.x + t, 0, c.y - line);
+      case 1:
+        return Vec3(c.x + line, 0, c.y + t);
+      case 2:
+        return Vec3(c.x - t, 0, c.y + line);
+      default:
+        return Vec3(c.x - line, 0, c.y - t);
     }
   }
 
@@ -180,8 +185,10 @@ class LayoutMaker {
           }
         }
       }
-    for (const Prop& t : out_.trees) out_.obstacles.push_back({Around(Vec2(t.position.x, t.position.z), Vec2(0.6f)), 3.0f});
-    for (const Prop& l : out_.lamps) out_.obstacles.push_back({Around(Vec2(l.position.x, l.position.z), Vec2(0.3f)), 4.0f});
+    for (const Prop& t : out_.trees)
+      out_.obstacles.push_back({Around(Vec2(t.position.x, t.position.z), Vec2(0.6f)), 3.0f});
+    for (const Prop& l : out_.lamps)
+      out_.obstacles.push_back({Around(Vec2(l.position.x, l.position.z), Vec2(0.3f)), 4.0f});
     const Vec2 f(out_.fountainPosition.x, out_.fountainPosition.z);
     out_.obstacles.push_back({Around(f, Vec2(out_.fountainRadius * 2.0f)), 1.5f});
     for (const Vec3& k : {out_.sulkaPosition, out_.zemblaxoPosition})
@@ -214,7 +221,8 @@ class LayoutMaker {
     for (int attempt = 0; attempt < 400 && placed < count; ++attempt) {
       Vec3 p;
       if (!Sample(i, j, p)) continue;
-      const bool crowded = std::any_of(into.begin(), into.end(), [&](const Vec3& q) { return glm::distance(p, q) < spacing; });
+      const bool crowded =
+          std::any_of(into.begin(), into.end(), [&](const Vec3& q) { return glm::distance(p, q) < spacing; });
       if (crowded) continue;
       into.push_back(p);
       ++placed;
@@ -234,7 +242,8 @@ class LayoutMaker {
     for (int attempt = 0; attempt < 5000 && spots.size() < static_cast<size_t>(kFollowerSpots); ++attempt)
       Scatter(Int(0, kBlocksPerSide), Int(0, kBlocksPerSide), 1, kSpotSpacing, spots);
     while (spots.size() < static_cast<size_t>(kFollowerSpots)) spots.push_back(Fallback(spots, spots.size()));
-    while (spots.size() > static_cast<size_t>(kFollowerSpots)) spots.erase(spots.begin() + Int(0, static_cast<int>(spots.size())));
+    while (spots.size() > static_cast<size_t>(kFollowerSpots))
+      spots.erase(spots.begin() + Int(0, static_cast<int>(spots.size())));
     out_.followerSpots = spots;
 
     std::vector<Vec3> taken = spots;
@@ -256,7 +265,8 @@ class LayoutMaker {
     for (int attempt = 0; attempt < 5000 && taken.size() - crowdFrom < static_cast<size_t>(kCrowd); ++attempt)
       Scatter(Int(0, kBlocksPerSide), Int(0, kBlocksPerSide), 1, kCrowdSpacing, taken);
     out_.crowdSpots.assign(taken.begin() + static_cast<std::ptrdiff_t>(crowdFrom), taken.end());
-    for (size_t k = 0; out_.crowdSpots.size() < static_cast<size_t>(kCrowd); ++k) out_.crowdSpots.push_back(Fallback(spots, k));
+    for (size_t k = 0; out_.crowdSpots.size() < static_cast<size_t>(kCrowd); ++k)
+      out_.crowdSpots.push_back(Fallback(spots, k));
 
     for (int i = 0; i < kBlocksPerSide; ++i)
       for (int j = 0; j < kBlocksPerSide; ++j) Scatter(i, j, kGoalsPerBlock, 4.0f, out_.wanderGoals);
@@ -267,8 +277,10 @@ class LayoutMaker {
 
   // A loop around the rectangle of roads x0..x1, z0..z1 (road indices), on the right-hand lane.
   static std::vector<Vec3> Loop(int x0, int x1, int z0, int z1, bool reverse) {
-    std::vector<Vec2> corners = {{RoadCentre(x0), RoadCentre(z0)}, {RoadCentre(x1), RoadCentre(z0)},
-                                 {RoadCentre(x1), RoadCentre(z1)}, {RoadCentre(x0), RoadCentre(z1)}};
+    std::vector<Vec2> corners = {{RoadCentre(x0), RoadCentre(z0)},
+                                 {RoadCentre(x1), RoadCentre(z0)},
+                                 {RoadCentre(x1), RoadCentre(z1)},
+                                 {RoadCentre(x0), RoadCentre(z1)}};
     if (reverse) std::reverse(corners.begin(), corners.end());
     auto right = [](const Vec2& d) { return Vec2(-d.y, d.x); };
     constexpr float kCornerCut = 3.5f;
@@ -315,7 +327,8 @@ class LayoutMaker {
       const float start = Range(0.0f, length);
       for (int k = 0; k < plan.cars; ++k) {
         out_.carRoutes.push_back(route);
-        out_.carStarts.push_back(std::fmod(start + length * static_cast<float>(k) / static_cast<float>(plan.cars), length));
+        out_.carStarts.push_back(
+            std::fmod(start + length * static_cast<float>(k) / static_cast<float>(plan.cars), length));
         out_.carColors.push_back(kCarPalette[static_cast<size_t>(firstColour + car++) % std::size(kCarPalette)]);
       }
     }

@@ -84,7 +84,7 @@ void WindowColumns(MeshBuilder& b, float y0, float y1, float halfWidth, int colu
 tg::MeshRef TowerMesh() {
   MeshBuilder b("building_tower");
   b.Block(Translate(Vec3(0)), Vec3(1, 0.97f, 1), kWhite);
-  b.Block(Translate(Vec3(0, 0.97f, 0)), Vec3(1.02f, 0.03f, 1.02f), kRoofGrey);     // parapet
+  b.Block(Translate(Vec3(0, 0.97f, 0)), Vec3(1.02f, 0.03f, 1.02f), kRoofGrey);          // parapet
   b.Block(Translate(Vec3(0.2f, 0.97f, -0.15f)), Vec3(0.22f, 0.05f, 0.18f), kRoofGrey);  // roof plant room
   WindowColumns(b, 0.08f, 0.93f, 0.5f, 4);
   return b.Share();
@@ -100,8 +100,7 @@ tg::MeshRef HouseMesh() {
     b.Box(Translate(Vec3(0, 0.14f, z)), Vec3(0.16f, 0.28f, 0.01f), kBark);
     for (float x : {-0.3f, 0.3f}) b.Box(Translate(Vec3(x, 0.45f, z)), Vec3(0.18f, 0.16f, 0.01f), kWindow);
   }
-  for (float side : {1.0f, -1.0f})
-    b.Box(Translate(Vec3(side * 0.502f, 0.45f, 0)), Vec3(0.01f, 0.16f, 0.3f), kWindow);
+  for (float side : {1.0f, -1.0f}) b.Box(Translate(Vec3(side * 0.502f, 0.45f, 0)), Vec3(0.01f, 0.16f, 0.3f), kWindow);
   return b.Share();
 }
 
@@ -196,7 +195,8 @@ tg::MeshRef AvatarRingMesh() {
   constexpr int kSegments = 28;
   constexpr float kInner = 0.62f, kOuter = 0.86f, kLift = 0.06f;
   for (int k = 0; k < kSegments; ++k) {
-    const float a0 = 6.2831853f * static_cast<float>(k) / kSegments, a1 = 6.2831853f * static_cast<float>(k + 1) / kSegments;
+    const float a0 = 6.2831853f * static_cast<float>(k) / kSegments,
+                a1 = 6.2831853f * static_cast<float>(k + 1) / kSegments;
     const Vec3 quad[4] = {{std::sin(a0) * kInner, kLift, std::cos(a0) * kInner},
                           {std::sin(a0) * kOuter, kLift, std::cos(a0) * kOuter},
                           {std::sin(a1) * kOuter, kLift, std::cos(a1) * kOuter},
@@ -316,7 +316,8 @@ tg::MeshRef AvatarBodyMesh(const LookStyle& s) {
   Torso(b, s.width, s.shirt);
   if (s.hat != Hat::RobotHead) {
     b.Block(Translate(Vec3(0, kHeadHeight + 0.02f, 0)), Vec3(0.36f, 0.34f, 0.34f), s.skin);
-    for (float x : {-0.08f, 0.08f}) b.Box(Translate(Vec3(x, kHeadHeight + 0.2f, 0.172f)), Vec3(0.05f, 0.06f, 0.01f), kDark);
+    for (float x : {-0.08f, 0.08f})
+      b.Box(Translate(Vec3(x, kHeadHeight + 0.2f, 0.172f)), Vec3(0.05f, 0.06f, 0.01f), kDark);
   }
   AddHat(b, s.hat, s.hatColor);
   if (s.hat == Hat::Crown) {  // the rare look also wears a cape
@@ -326,14 +327,70 @@ tg::MeshRef AvatarBodyMesh(const LookStyle& s) {
 }
 
 const LookStyle kLookStyles[kLooks] = {
-    {"Tumo", {0.88f, 0.22f, 0.2f, 1}, {0.96f, 0.8f, 0.66f, 1}, {0.2f, 0.28f, 0.55f, 1}, {0.15f, 0.35f, 0.85f, 1}, Hat::Cap, 1.0f, 1.0f},
-    {"Gromby", {0.3f, 0.65f, 0.25f, 1}, {0.85f, 0.66f, 0.5f, 1}, {0.35f, 0.25f, 0.18f, 1}, {0.95f, 0.55f, 0.1f, 1}, Hat::Beanie, 1.35f, 0.85f},
-    {"Sulka", {0.98f, 0.55f, 0.75f, 1}, {1.0f, 0.86f, 0.76f, 1}, {0.95f, 0.95f, 0.98f, 1}, {1.0f, 0.92f, 0.95f, 1}, Hat::BunnyEars, 0.85f, 1.15f},
-    {"Drobin", {0.95f, 0.55f, 0.15f, 1}, {0.9f, 0.72f, 0.58f, 1}, {0.15f, 0.15f, 0.18f, 1}, {0.1f, 0.1f, 0.12f, 1}, Hat::TopHat, 1.2f, 0.8f},
-    {"Bumbarello", {1.0f, 0.85f, 0.1f, 1}, {0.95f, 0.78f, 0.62f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.15f, 0.15f, 0.15f, 1}, Hat::Antennae, 1.1f, 1.0f},
-    {"Zemblaxo", {0.55f, 0.85f, 0.95f, 1}, {0.7f, 0.75f, 0.8f, 1}, {0.45f, 0.5f, 0.58f, 1}, {0.75f, 0.8f, 0.88f, 1}, Hat::RobotHead, 1.05f, 1.0f},
-    {"Trinkeel", {0.5f, 0.25f, 0.75f, 1}, {0.92f, 0.78f, 0.68f, 1}, {0.25f, 0.12f, 0.4f, 1}, {0.35f, 0.15f, 0.6f, 1}, Hat::Wizard, 0.95f, 1.05f},
-    {"Rare", {1.0f, 0.8f, 0.18f, 1}, {1.0f, 0.88f, 0.45f, 1}, {0.95f, 0.7f, 0.12f, 1}, {1.0f, 0.85f, 0.1f, 1}, Hat::Crown, 1.1f, 1.05f},
+    {"Tumo",
+     {0.88f, 0.22f, 0.2f, 1},
+     {0.96f, 0.8f, 0.66f, 1},
+     {0.2f, 0.28f, 0.55f, 1},
+     {0.15f, 0.35f, 0.85f, 1},
+     Hat::Cap,
+     1.0f,
+     1.0f},
+    {"Gromby",
+     {0.3f, 0.65f, 0.25f, 1},
+     {0.85f, 0.66f, 0.5f, 1},
+     {0.35f, 0.25f, 0.18f, 1},
+     {0.95f, 0.55f, 0.1f, 1},
+     Hat::Beanie,
+     1.35f,
+     0.85f},
+    {"Sulka",
+     {0.98f, 0.55f, 0.75f, 1},
+     {1.0f, 0.86f, 0.76f, 1},
+     {0.95f, 0.95f, 0.98f, 1},
+     {1.0f, 0.92f, 0.95f, 1},
+     Hat::BunnyEars,
+     0.85f,
+     1.15f},
+    {"Drobin",
+     {0.95f, 0.55f, 0.15f, 1},
+     {0.9f, 0.72f, 0.58f, 1},
+     {0.15f, 0.15f, 0.18f, 1},
+     {0.1f, 0.1f, 0.12f, 1},
+     Hat::TopHat,
+     1.2f,
+     0.8f},
+    {"Bumbarello",
+     {1.0f, 0.85f, 0.1f, 1},
+     {0.95f, 0.78f, 0.62f, 1},
+     {0.1f, 0.1f, 0.1f, 1},
+     {0.15f, 0.15f, 0.15f, 1},
+     Hat::Antennae,
+     1.1f,
+     1.0f},
+    {"Zemblaxo",
+     {0.55f, 0.85f, 0.95f, 1},
+     {0.7f, 0.75f, 0.8f, 1},
+     {0.45f, 0.5f, 0.58f, 1},
+     {0.75f, 0.8f, 0.88f, 1},
+     Hat::RobotHead,
+     1.05f,
+     1.0f},
+    {"Trinkeel",
+     {0.5f, 0.25f, 0.75f, 1},
+     {0.92f, 0.78f, 0.68f, 1},
+     {0.25f, 0.12f, 0.4f, 1},
+     {0.35f, 0.15f, 0.6f, 1},
+     Hat::Wizard,
+     0.95f,
+     1.05f},
+    {"Rare",
+     {1.0f, 0.8f, 0.18f, 1},
+     {1.0f, 0.88f, 0.45f, 1},
+     {0.95f, 0.7f, 0.12f, 1},
+     {1.0f, 0.85f, 0.1f, 1},
+     Hat::Crown,
+     1.1f,
+     1.05f},
 };
 
 // --- the static city mesh ----------------------------------------------------------------------
@@ -444,7 +501,8 @@ void Blocks(MeshBuilder& b, const CityLayout& layout) {
         const float tile = kBlockSize / kTiles;
         for (int u = 0; u < kTiles; ++u)
           for (int v = 0; v < kTiles; ++v)
-            b.Block(Translate(c + Vec3(-half + tile * (static_cast<float>(u) + 0.5f), 0, -half + tile * (static_cast<float>(v) + 0.5f))),
+            b.Block(Translate(c + Vec3(-half + tile * (static_cast<float>(u) + 0.5f), 0,
+                                       -half + tile * (static_cast<float>(v) + 0.5f))),
                     Vec3(tile, 0.04f, tile), (u + v) % 2 ? kPaveA : kPaveB);
         continue;
       }
@@ -499,7 +557,8 @@ CityMeshes MakeMeshes() {
   // A building in the way is cut down to a faint plinth of its footprint: whole, even faint, one
   // standing between the camera and the avatar fills half a portrait screen with its film, while the
   // plinth still shows the player where its walls are.
-  auto faded = std::make_shared<tg::Material>(*MakeMaterial("BuildingFaded", Vec4(1, 1, 1, 0.3f), /*transparent=*/true));
+  auto faded =
+      std::make_shared<tg::Material>(*MakeMaterial("BuildingFaded", Vec4(1, 1, 1, 0.3f), /*transparent=*/true));
   faded->ceiling = kFadedBuildingCeiling;
   m.buildingFaded = faded;
   m.follower = MakeMaterial("Follower", kWhite);

@@ -16,8 +16,8 @@ class ButtonsScripts;
 class PlayerJoystick : public tg::Behaviour {
  public:
   // Process-lifetime: a scene reload keeps the mode of the last game started.
-  static inline int32_t GameMode = 1;     // 1 collect mode, 2 grow mode
-  static inline float NextScale = 1.0f;   // grow-mode target scale; back to 1 whenever an avatar starts
+  static inline int32_t GameMode = 1;    // 1 collect mode, 2 grow mode
+  static inline float NextScale = 1.0f;  // grow-mode target scale; back to 1 whenever an avatar starts
   // Back to the values of a fresh process (tests).
   static void ResetStatics();
 

@@ -8,9 +8,9 @@
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/services/haptics.h"
+#include "world/avatar/player_joystick.h"
 #include "world/crowd/bonus_pedestrians.h"
 #include "world/crowd/followers.h"
-#include "world/avatar/player_joystick.h"
 
 namespace tagalong {
 namespace {

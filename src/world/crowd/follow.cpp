@@ -34,10 +34,17 @@ void FollowAvatar(tg::NavMeshAgent& agent, const tg::Transform& avatar, const tg
   const bool atRest = tg::ApproxEqual(avatarDirection, tg::Vec3(0.0f));
   WaitZorvan = atRest ? WaitZorvan + dt : 0.0f;
   switch (ChooseFollowRule(atRest, agent.remainingDistance(), WaitZorvan)) {
-    case FollowRule::Stop: agent.SetVelocity(tg::Vec3(0.0f)); break;
-    case FollowRule::SlowDown: agent.speed -= dt; break;
-    case FollowRule::CatchUp: agent.speed = kFollowSpeed; break;
-    case FollowRule::KeepGoing: break;
+    case FollowRule::Stop:
+      agent.SetVelocity(tg::Vec3(0.0f));
+      break;
+    case FollowRule::SlowDown:
+      agent.speed -= dt;
+      break;
+    case FollowRule::CatchUp:
+      agent.speed = kFollowSpeed;
+      break;
+    case FollowRule::KeepGoing:
+      break;
   }
 }
 

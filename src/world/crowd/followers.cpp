@@ -4,8 +4,8 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
-#include "world/crowd/follow.h"
 #include "world/avatar/player_joystick.h"
+#include "world/crowd/follow.h"
 
 namespace tagalong {
 namespace {

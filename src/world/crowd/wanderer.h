@@ -30,9 +30,9 @@ WanderStep NextWanderStep(float remainingDistance, float dt, bool& LetsGetNewPat
 class Wanderer : public tg::Behaviour {
  public:
   std::vector<tg::Transform*> Goals;  // goal points of the wander
-  tg::NavMeshAgent* agent = nullptr;   // the agent on this object, from Start
-  bool LetsGetNewPath = true;          // a new goal may be drawn
-  float timer = 0.0f;                  // seconds spent near the current goal
+  tg::NavMeshAgent* agent = nullptr;  // the agent on this object, from Start
+  bool LetsGetNewPath = true;         // a new goal may be drawn
+  float timer = 0.0f;                 // seconds spent near the current goal
 
  protected:
   // Takes the object's agent and animator and sends the agent to a first goal.
