@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,18 @@ tg::Clip WheelSpin(const char* name, int outcome, ButtonsScripts& c, tg::Scene& 
   tg::GameObject* taken = Child(scene, "Canvas/LosePanel/Wheel/WheelPrizeTaken");
   AtStart(clip, [&c] { c.VideoButtonForWheel->SetActive(false); });
   const float goal = 2.0f * kPi * 5.0f + kWheelSliceDegrees * kPi / 180.0f * static_cast<float>(outcome);
-  clip.tracks.push_back([&c, wheel, labels, taken, outcome, goal](float t) {
+  // The prize comes in once, on the first frame past the spin: the player may take it at once, and
+  // the clip's last frames must not bring its panel back over the result.
+  auto prizeIn = std::make_shared<bool>(false);
+  clip.tracks.push_back([&c, wheel, labels, taken, outcome, goal, prizeIn](float t) {
     const float u = std::min(1.0f, t / kSpin);
     const float eased = 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u);
     const float turn = std::fmod(goal * eased, 2.0f * kPi);
     wheel->localRotation = glm::angleAxis(turn, tg::Vec3(0, 0, 1));
     for (tg::Transform* label : labels) label->localRotation = glm::angleAxis(-turn, tg::Vec3(0, 0, 1));
     const bool spinning = t < kSpin;
+    if (!spinning && *prizeIn) return;
+    *prizeIn = !spinning;
     c.WheelSpinPanel->SetActive(spinning);
     c.GetWinningPanel->SetActive(!spinning);
     taken->SetActive(!spinning);

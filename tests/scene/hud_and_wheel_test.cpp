@@ -74,7 +74,8 @@ TEST_F(HudAndWheel, FollowerCounterShowsTheFollowersMetAsTheGameRuns) {
 }
 
 // One video spins the wheel once: the spin control goes as the spin starts and does not come back
-// with the prize taken; the result panel says the prize is won, and a second tap meets nothing.
+// with the prize taken; the result panel says the prize is won, and a second tap meets nothing. The
+// prize is taken the moment it shows, as an eager player does, and stays taken while the clip ends.
 TEST_F(HudAndWheel, SpinControlGoesOnceThePrizeIsWon) {
   ButtonsScripts::GameNumberForWheel = 3;  // this game end offers the wheel
   RewardedAdReady();
@@ -90,6 +91,7 @@ TEST_F(HudAndWheel, SpinControlGoesOnceThePrizeIsWon) {
   ASSERT_GT(engine->RunUntil([&] { return Shown(controller().GetWinningPanel); }, kDt, 60 * 10), 0);
   Press("TakePrizeButton");
   RunSeconds(1.0);
+  EXPECT_FALSE(Shown(controller().GetWinningPanel)) << "the prize panel came back over the result";
   EXPECT_TRUE(Shown(controller().LosePanel));
   EXPECT_FALSE(Shown(spin));
   EXPECT_TRUE(Shown(&taken));
