@@ -59,7 +59,7 @@ struct DesktopServices {
   tg::CurlHttpClient http;
   tg::SystemBrowser browser;
   tg::AdsClient ads;
-  tg::RecordingAudioBackend silentAudio;
+  tg::SilentAudioBackend silentAudio;
   tg::CountingHaptics noHaptics;
 };
 

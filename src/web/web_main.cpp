@@ -52,7 +52,7 @@ struct WebServices {
   tg::FetchHttpClient http;
   tg::WebBrowser browser;
   tg::AdsClient ads;
-  tg::RecordingAudioBackend silentAudio;
+  tg::SilentAudioBackend silentAudio;
   tg::WebHaptics haptics;
 };
 

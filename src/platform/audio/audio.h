@@ -93,6 +93,16 @@ class AudioListener : public Component {
 // True when some listener of the scene is active and enabled.
 bool AnyListenerEnabled(Scene& scene);
 
+// Plays nothing and keeps nothing: for a run without a sound device, however long.
+class SilentAudioBackend final : public AudioBackend {
+ public:
+  void Play(const AudioSource&, const AudioClip&, bool) override {}
+  void Stop(const AudioSource&) override {}
+  void PlayOneShot(const AudioSource&, const AudioClip&) override {}
+  void SetListening(bool) override {}
+  void SetPaused(bool) override {}
+};
+
 // Records what plays, and whether a listener could hear it then.
 class RecordingAudioBackend final : public AudioBackend {
  public:
