@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -17,6 +18,18 @@ bool Refuse(std::string* error, std::string why) {
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// Encodes rows onto out. No C++ object lives in this frame, so libpng's longjmp back into it skips no
+// destructor; the browser's compiler also refuses setjmp in a function that may throw.
+bool Encode(png_structp png, png_infop info, std::FILE* out, png_bytep* rows, int width, int height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, out);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(png, info, rows);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  return true;
+}
 
 }  // namespace
 
@@ -35,17 +48,9 @@ bool WritePngFile(const Picture& picture, const std::filesystem::path& file, std
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
   for (size_t y = 0; y < rows.size(); ++y)
     rows[y] = const_cast<png_bytep>(picture.rgba.data() + y * static_cast<size_t>(picture.width) * 4);
-  // libpng reports its errors by jumping back here; nothing above owns anything it would skip.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return Refuse(error, "cannot encode " + file.string());
-  }
-  png_init_io(png, out.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  const bool encoded = Encode(png, info, out.get(), rows.data(), picture.width, picture.height);
   png_destroy_write_struct(&png, &info);
+  if (!encoded) return Refuse(error, "cannot encode " + file.string());
   if (std::fflush(out.get()) != 0) return Refuse(error, "cannot write " + file.string());
   return true;
 }
