@@ -41,9 +41,12 @@ constexpr const char* kDataDir = "/data";
 EM_JS(char*, tg_page_origin, (), { return stringToNewUTF8(location.origin); });
 // The browser's language ("en-US"); empty where it has none.
 EM_JS(char*, tg_browser_language, (), { return stringToNewUTF8(navigator.language || ''); });
+// JavaScript inside, which clang-format would break.
+// clang-format off
 EM_JS(void, tg_page_ready, (), {
-  if (typeof Module.tagalongStarted == = 'function') Module.tagalongStarted();
+  if (typeof Module.tagalongStarted === 'function') Module.tagalongStarted();
 });
+// clang-format on
 
 struct WebServices {
   explicit WebServices(const tagalong::GameSettings& settings)

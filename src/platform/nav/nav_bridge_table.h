@@ -8,6 +8,8 @@
 // headers (nav_bridge_table_check.cpp).
 
 namespace tg::nav_bridge {
+// The tables stay laid out by hand, a line per group of fields.
+// clang-format off
 
 // Raised whenever an entry is added, removed or changes meaning; the bridge knows the one it was
 // written for.
@@ -16,17 +18,7 @@ inline constexpr int kTableVersion = 1;
 // One agent of a crowd step, C++ to the bridge. kInWhat: bit 1 a new destination, bit 2 a set
 // velocity for this frame.
 enum StepIn : int {
-  kInIndex,
-  kInWhat,
-  kInDestX,
-  kInDestY,
-  kInDestZ,
-  kInVelX,
-  kInVelY,
-  kInVelZ,
-  kInSpeed,
-  kInAcceleration,
-  kInHeight,
+  kInIndex, kInWhat, kInDestX, kInDestY, kInDestZ, kInVelX, kInVelY, kInVelZ, kInSpeed, kInAcceleration, kInHeight,
   kInFields
 };
 inline constexpr int kWhatDestination = 1, kWhatVelocity = 2;
@@ -36,84 +28,33 @@ enum StepOut : int { kOutX, kOutY, kOutZ, kOutVelX, kOutVelY, kOutVelZ, kOutRema
 
 // An agent joining a crowd.
 enum AddIn : int {
-  kAddX,
-  kAddY,
-  kAddZ,
-  kAddRadius,
-  kAddHeight,
-  kAddAcceleration,
-  kAddSpeed,
-  kAddQueryRange,
-  kAddOptimizationRange,
-  kAddSeparation,
-  kAddFlags,
-  kAddFields
+  kAddX, kAddY, kAddZ, kAddRadius, kAddHeight, kAddAcceleration, kAddSpeed, kAddQueryRange, kAddOptimizationRange,
+  kAddSeparation, kAddFlags, kAddFields
 };
 
 // The crowd's obstacle avoidance, in dtObstacleAvoidanceParams' order.
 enum Avoid : int {
-  kAvoidVelBias,
-  kAvoidWeightDesVel,
-  kAvoidWeightCurVel,
-  kAvoidWeightSide,
-  kAvoidWeightToi,
-  kAvoidHorizTime,
-  kAvoidGridSize,
-  kAvoidAdaptiveDivs,
-  kAvoidAdaptiveRings,
-  kAvoidAdaptiveDepth,
-  kAvoidFields
+  kAvoidVelBias, kAvoidWeightDesVel, kAvoidWeightCurVel, kAvoidWeightSide, kAvoidWeightToi, kAvoidHorizTime,
+  kAvoidGridSize, kAvoidAdaptiveDivs, kAvoidAdaptiveRings, kAvoidAdaptiveDepth, kAvoidFields
 };
 
 // How a crowd searches and slides its ways.
-enum Ways : int {
-  kWaysSearchNodes,
-  kWaysMaxPathPolys,
-  kWaysRetargetDrift,
-  kWaysTailRefresh,
-  kWaysTailCorners,
-  kWaysFields
-};
+enum Ways : int { kWaysSearchNodes, kWaysMaxPathPolys, kWaysRetargetDrift, kWaysTailRefresh, kWaysTailCorners, kWaysFields };
 
 // The build's settings as Recast's units.
 enum Build : int {
-  kBuildCs,
-  kBuildCh,
-  kBuildWalkableHeight,
-  kBuildWalkableClimb,
-  kBuildWalkableRadius,
-  kBuildMaxEdgeLen,
-  kBuildMaxSimplificationError,
-  kBuildMinRegionArea,
-  kBuildMergeRegionArea,
-  kBuildVertsPerPoly,
-  kBuildTileSize,
-  kBuildBorderSize,
-  kBuildDetailSampleDist,
-  kBuildDetailSampleMaxError,
-  kBuildAgentHeight,
-  kBuildAgentRadius,
-  kBuildAgentMaxClimb,
-  kBuildFloorDrop,
-  kBuildFields
+  kBuildCs, kBuildCh, kBuildWalkableHeight, kBuildWalkableClimb, kBuildWalkableRadius, kBuildMaxEdgeLen,
+  kBuildMaxSimplificationError, kBuildMinRegionArea, kBuildMergeRegionArea, kBuildVertsPerPoly, kBuildTileSize,
+  kBuildBorderSize, kBuildDetailSampleDist, kBuildDetailSampleMaxError, kBuildAgentHeight, kBuildAgentRadius,
+  kBuildAgentMaxClimb, kBuildFloorDrop, kBuildFields
 };
 // The build's tile grid; then what the build reports.
 enum Grid : int { kGridTilesX, kGridTilesZ, kGridMaxTiles, kGridMaxPolys, kGridFields };
 enum BuildInfo : int { kInfoTiles, kInfoPolygons, kInfoFields };
 
 // A nearest-point query: the box, then the point measured from; the answer's point and polygon.
-enum NearestIn : int {
-  kNearCenterX,
-  kNearCenterY,
-  kNearCenterZ,
-  kNearExtentX,
-  kNearExtentY,
-  kNearExtentZ,
-  kNearProbeX,
-  kNearProbeY,
-  kNearProbeZ,
-  kNearInFields
-};
+enum NearestIn : int { kNearCenterX, kNearCenterY, kNearCenterZ, kNearExtentX, kNearExtentY, kNearExtentZ,
+                       kNearProbeX, kNearProbeY, kNearProbeZ, kNearInFields };
 enum NearestOut : int { kNearX, kNearY, kNearZ, kNearRef, kNearOutFields };
 
 // Detour's and Recast's values (checked natively against their headers).
@@ -144,72 +85,43 @@ inline constexpr int kNearestBatch = 512;
 inline constexpr int kWalkVisited = 16;
 
 // The table itself, as name and value: the bridge names its entries by these names.
-#define TG_NAV_BRIDGE_TABLE(X)                                                                                         \
-  X(version, kTableVersion)                                                                                            \
-  X(inIndex, kInIndex)                                                                                                 \
-  X(inWhat, kInWhat) X(inDestX, kInDestX) X(inVelX, kInVelX) X(inSpeed, kInSpeed) X(                                   \
-      inAcceleration, kInAcceleration) X(inHeight, kInHeight) X(inFields, kInFields)                                   \
-      X(whatDestination, kWhatDestination) X(whatVelocity, kWhatVelocity) X(outX, kOutX) X(outVelX, kOutVelX) X(       \
-          outRemaining, kOutRemaining) X(outActive, kOutActive) X(outFields, kOutFields) X(addX, kAddX)                \
-          X(addRadius, kAddRadius) X(addHeight, kAddHeight) X(addAcceleration, kAddAcceleration) X(                    \
-              addSpeed, kAddSpeed) X(addQueryRange, kAddQueryRange) X(addOptimizationRange, kAddOptimizationRange)     \
-              X(addSeparation, kAddSeparation) X(addFlags, kAddFlags) X(addFields, kAddFields) X(                      \
-                  avoidVelBias,                                                                                        \
-                  kAvoidVelBias) X(avoidWeightDesVel, kAvoidWeightDesVel) X(avoidWeightCurVel,                         \
-                                                                            kAvoidWeightCurVel) X(avoidWeightSide,     \
-                                                                                                  kAvoidWeightSide)    \
-                  X(avoidWeightToi, kAvoidWeightToi) X(avoidHorizTime, kAvoidHorizTime) X(                             \
-                      avoidGridSize, kAvoidGridSize) X(avoidAdaptiveDivs,                                              \
-                                                       kAvoidAdaptiveDivs) X(avoidAdaptiveRings, kAvoidAdaptiveRings)  \
-                      X(avoidAdaptiveDepth, kAvoidAdaptiveDepth) X(avoidFields, kAvoidFields) X(                       \
-                          waysSearchNodes, kWaysSearchNodes) X(waysMaxPathPolys, kWaysMaxPathPolys)                    \
-                          X(waysRetargetDrift, kWaysRetargetDrift) X(waysTailRefresh, kWaysTailRefresh) X(             \
-                              waysTailCorners, kWaysTailCorners) X(waysFields,                                         \
-                                                                   kWaysFields) X(buildCs, kBuildCs)                   \
-                              X(buildCh, kBuildCh) X(buildWalkableHeight, kBuildWalkableHeight) X(                     \
-                                  buildWalkableClimb,                                                                  \
-                                  kBuildWalkableClimb) X(buildWalkableRadius,                                          \
-                                                         kBuildWalkableRadius) X(buildMaxEdgeLen, kBuildMaxEdgeLen)    \
-                                  X(buildMaxSimplificationError, kBuildMaxSimplificationError) X(                      \
-                                      buildMinRegionArea,                                                              \
-                                      kBuildMinRegionArea) X(buildMergeRegionArea, kBuildMergeRegionArea)              \
-                                      X(buildVertsPerPoly, kBuildVertsPerPoly) X(buildTileSize, kBuildTileSize) X(     \
-                                          buildBorderSize, kBuildBorderSize) X(buildDetailSampleDist,                  \
-                                                                               kBuildDetailSampleDist)                 \
-                                          X(buildDetailSampleMaxError, kBuildDetailSampleMaxError) X(                  \
-                                              buildAgentHeight,                                                        \
-                                              kBuildAgentHeight) X(buildAgentRadius, kBuildAgentRadius)                \
-                                              X(buildAgentMaxClimb, kBuildAgentMaxClimb) X(                            \
-                                                  buildFloorDrop,                                                      \
-                                                  kBuildFloorDrop) X(buildFields,                                      \
-                                                                     kBuildFields) X(gridTilesX, kGridTilesX)          \
-                                                  X(gridTilesZ, kGridTilesZ) X(gridMaxTiles, kGridMaxTiles) X(         \
-                                                      gridMaxPolys,                                                    \
-                                                      kGridMaxPolys) X(gridFields,                                     \
-                                                                       kGridFields) X(infoTiles, kInfoTiles)           \
-                                                      X(infoPolygons, kInfoPolygons) X(infoFields, kInfoFields) X(     \
-                                                          nearCenterX, kNearCenterX) X(nearExtentX, kNearExtentX)      \
-                                                          X(nearProbeX, kNearProbeX) X(nearInFields, kNearInFields) X( \
-                                                              nearX, kNearX) X(nearRef, kNearRef)                      \
-                                                              X(nearOutFields, kNearOutFields) X(failure, kFailure) X( \
-                                                                  updateFlags, kUpdateFlags) X(heldFlags, kHeldFlags)  \
-                                                                  X(straightPathEnd, kStraightPathEnd) X(              \
-                                                                      targetValid, kTargetValid) X(agentInvalid,       \
-                                                                                                   kAgentInvalid)      \
-                                                                      X(pathQueueInvalid, kPathQueueInvalid) X(        \
-                                                                          tileFreeData,                                \
-                                                                          kTileFreeData) X(agentCorners,               \
-                                                                                           kAgentCorners)              \
-                                                                          X(walkableArea, kWalkableArea) X(            \
-                                                                              contourFlags,                            \
-                                                                              kContourFlags) X(walkFlag, kWalkFlag)    \
-                                                                              X(groundArea, kGroundArea) X(            \
-                                                                                  includeAll,                          \
-                                                                                  kIncludeAll) X(meshSearchNodes,      \
-                                                                                                 kMeshSearchNodes)     \
-                                                                                  X(meshPathPolys, kMeshPathPolys)     \
-                                                                                      X(nearestBatch, kNearestBatch)   \
-                                                                                          X(walkVisited, kWalkVisited)
+#define TG_NAV_BRIDGE_TABLE(X)                                                                                    \
+  X(version, kTableVersion)                                                                                       \
+  X(inIndex, kInIndex) X(inWhat, kInWhat) X(inDestX, kInDestX) X(inVelX, kInVelX) X(inSpeed, kInSpeed)             \
+  X(inAcceleration, kInAcceleration) X(inHeight, kInHeight) X(inFields, kInFields)                                \
+  X(whatDestination, kWhatDestination) X(whatVelocity, kWhatVelocity)                                             \
+  X(outX, kOutX) X(outVelX, kOutVelX) X(outRemaining, kOutRemaining) X(outActive, kOutActive)                     \
+  X(outFields, kOutFields)                                                                                        \
+  X(addX, kAddX) X(addRadius, kAddRadius) X(addHeight, kAddHeight) X(addAcceleration, kAddAcceleration)           \
+  X(addSpeed, kAddSpeed) X(addQueryRange, kAddQueryRange) X(addOptimizationRange, kAddOptimizationRange)          \
+  X(addSeparation, kAddSeparation) X(addFlags, kAddFlags) X(addFields, kAddFields)                                \
+  X(avoidVelBias, kAvoidVelBias) X(avoidWeightDesVel, kAvoidWeightDesVel) X(avoidWeightCurVel, kAvoidWeightCurVel) \
+  X(avoidWeightSide, kAvoidWeightSide) X(avoidWeightToi, kAvoidWeightToi) X(avoidHorizTime, kAvoidHorizTime)      \
+  X(avoidGridSize, kAvoidGridSize) X(avoidAdaptiveDivs, kAvoidAdaptiveDivs)                                       \
+  X(avoidAdaptiveRings, kAvoidAdaptiveRings) X(avoidAdaptiveDepth, kAvoidAdaptiveDepth) X(avoidFields, kAvoidFields) \
+  X(waysSearchNodes, kWaysSearchNodes) X(waysMaxPathPolys, kWaysMaxPathPolys)                                     \
+  X(waysRetargetDrift, kWaysRetargetDrift) X(waysTailRefresh, kWaysTailRefresh)                                   \
+  X(waysTailCorners, kWaysTailCorners) X(waysFields, kWaysFields)                                                 \
+  X(buildCs, kBuildCs) X(buildCh, kBuildCh) X(buildWalkableHeight, kBuildWalkableHeight)                          \
+  X(buildWalkableClimb, kBuildWalkableClimb) X(buildWalkableRadius, kBuildWalkableRadius)                         \
+  X(buildMaxEdgeLen, kBuildMaxEdgeLen) X(buildMaxSimplificationError, kBuildMaxSimplificationError)               \
+  X(buildMinRegionArea, kBuildMinRegionArea) X(buildMergeRegionArea, kBuildMergeRegionArea)                       \
+  X(buildVertsPerPoly, kBuildVertsPerPoly) X(buildTileSize, kBuildTileSize) X(buildBorderSize, kBuildBorderSize)  \
+  X(buildDetailSampleDist, kBuildDetailSampleDist) X(buildDetailSampleMaxError, kBuildDetailSampleMaxError)       \
+  X(buildAgentHeight, kBuildAgentHeight) X(buildAgentRadius, kBuildAgentRadius)                                   \
+  X(buildAgentMaxClimb, kBuildAgentMaxClimb) X(buildFloorDrop, kBuildFloorDrop) X(buildFields, kBuildFields)      \
+  X(gridTilesX, kGridTilesX) X(gridTilesZ, kGridTilesZ) X(gridMaxTiles, kGridMaxTiles)                            \
+  X(gridMaxPolys, kGridMaxPolys) X(gridFields, kGridFields) X(infoTiles, kInfoTiles)                              \
+  X(infoPolygons, kInfoPolygons) X(infoFields, kInfoFields)                                                       \
+  X(nearCenterX, kNearCenterX) X(nearExtentX, kNearExtentX) X(nearProbeX, kNearProbeX)                            \
+  X(nearInFields, kNearInFields) X(nearX, kNearX) X(nearRef, kNearRef) X(nearOutFields, kNearOutFields)           \
+  X(failure, kFailure) X(updateFlags, kUpdateFlags) X(heldFlags, kHeldFlags)                                      \
+  X(straightPathEnd, kStraightPathEnd) X(targetValid, kTargetValid) X(agentInvalid, kAgentInvalid)                \
+  X(pathQueueInvalid, kPathQueueInvalid) X(tileFreeData, kTileFreeData) X(agentCorners, kAgentCorners)            \
+  X(walkableArea, kWalkableArea) X(contourFlags, kContourFlags) X(walkFlag, kWalkFlag)                            \
+  X(groundArea, kGroundArea) X(includeAll, kIncludeAll)                                                           \
+  X(meshSearchNodes, kMeshSearchNodes) X(meshPathPolys, kMeshPathPolys) X(nearestBatch, kNearestBatch)            \
+  X(walkVisited, kWalkVisited)
 
 // The table as it crosses: its names comma-separated, its values in the same order.
 struct Table {
@@ -228,4 +140,5 @@ inline constexpr double kTableValues[] = {TG_NAV_BRIDGE_TABLE(TG_NAV_BRIDGE_VALU
 inline constexpr int kTableCount = static_cast<int>(sizeof kTableValues / sizeof kTableValues[0]);
 inline constexpr Table kTable{kTableVersion, kTableCount, kTableNames, kTableValues};
 
+// clang-format on
 }  // namespace tg::nav_bridge

@@ -6,9 +6,12 @@ namespace tg {
 
 namespace {
 // tagalongSync lives in web/pre.js: it also runs on pagehide and visibilitychange.
+// JavaScript inside, which clang-format would break.
+// clang-format off
 EM_JS(void, tg_sync_storage, (), {
-  if (typeof Module.tagalongSync == = 'function') Module.tagalongSync();
+  if (typeof Module.tagalongSync === 'function') Module.tagalongSync();
 });
+// clang-format on
 }  // namespace
 
 void SyncBrowserStorage() { tg_sync_storage(); }
